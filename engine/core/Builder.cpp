@@ -1,0 +1,121 @@
+// Turning recipes into live objects: templates copied, scenes built. Every object of
+// a copy exists and every field is read before any component is created, so
+// references inside a copy always point inside it.
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+struct World::PendingRead {
+    Handle<Component> component;
+    const nlohmann::json* fields;
+    Transform* lookupRoot;  // null: scene-level paths
+    std::string where;
+};
+
+SceneObject* World::BuildTree(const ObjectRecipe& r, Transform* parent, const std::string& file,
+                              const std::string& where, Transform* lookupRoot, bool templateRoot,
+                              std::vector<PendingRead>& reads) {
+    SceneObject* o = nullptr;
+    if (!r.templateName.empty()) {
+        const ContentLibrary::Template* t = _content ? _content->FindTemplate(r.templateName) : nullptr;
+        if (!t) {
+            Log::Error(Str(file, ": ", where, ": unknown template '", r.templateName, "'"));
+            return nullptr;
+        }
+        o = BuildTree(t->recipe, parent, t->file, t->recipe.name, nullptr, true, reads);
+        if (!o) return nullptr;
+        Transform& tr = o->GetTransform();
+        if (r.hasName) o->SetName(r.name);
+        if (r.hasTag) o->SetTag(r.tag);
+        if (r.hasLayer) o->SetLayer(r.layer);
+        if (r.hasPosition) tr.SetLocalPosition(r.position);
+        if (r.hasRotation) tr.SetLocalEulerAngles(r.rotation);
+        if (r.hasScale) tr.SetLocalScale(r.scale);
+        if (r.hasActive) o->SetActive(r.active);
+    } else {
+        o = CreateObject(r.name, parent);
+        o->_suspendWake = true;
+        o->SetTag(r.tag);
+        o->SetLayer(r.layer);
+        Transform& tr = o->GetTransform();
+        tr.SetLocalPosition(r.position);
+        tr.SetLocalEulerAngles(r.rotation);
+        tr.SetLocalScale(r.scale);
+        o->SetActive(r.active);
+    }
+    if (templateRoot) lookupRoot = &o->GetTransform();
+    for (const ComponentRecipe& c : r.components) {
+        const ComponentRegistry::Factory* make = ComponentRegistry::Find(c.type);
+        if (!make) {  // parsing checks this; a type unregistered since is still refused
+            Log::Error(Str(file, ": ", where, ": unknown component type '", c.type, "'"));
+            continue;
+        }
+        o->_suspendWake = true;
+        Component* comp = (*make)(*o);
+        reads.push_back({Handle<Component>(comp), &c.fields, lookupRoot,
+                         Str(file, ": ", where, ": ", c.type)});
+    }
+    for (const ObjectRecipe& child : r.children)
+        BuildTree(child, &o->GetTransform(), file, where + "/" + child.name, lookupRoot, false, reads);
+    return o;
+}
+
+void World::RunReads(std::vector<PendingRead>& reads, const std::vector<SceneObject*>* sceneRoots) {
+    for (PendingRead& p : reads) {
+        Component* c = p.component.Get();
+        if (!c) continue;
+        FieldReader reader(*p.fields, c->Object(), p.lookupRoot, sceneRoots, p.where);
+        c->Read(reader);
+        reader.ReportUnknown();
+    }
+}
+
+SceneObject* World::Build(const ObjectRecipe& recipe, Transform* parent, const std::string& file) {
+    std::vector<PendingRead> reads;
+    SceneObject* root = BuildTree(recipe, parent, file, recipe.name, nullptr, true, reads);
+    if (!root) return nullptr;
+    RunReads(reads, nullptr);
+    Wake(*root);
+    return root;
+}
+
+void World::BuildScene(const SceneRecipe& recipe, std::vector<SceneObject*>& roots) {
+    std::vector<PendingRead> reads;
+    for (const ObjectRecipe& r : recipe.objects)
+        if (SceneObject* o = BuildTree(r, nullptr, recipe.file, r.hasName || r.templateName.empty()
+                                                                     ? r.name
+                                                                     : r.templateName,
+                                       nullptr, false, reads))
+            roots.push_back(o);
+    RunReads(reads, &roots);
+    for (SceneObject* o : roots) Wake(*o);
+}
+
+SceneObject* World::Instantiate(std::string_view templateName) {
+    const ContentLibrary::Template* t = _content ? _content->FindTemplate(templateName) : nullptr;
+    if (!t) {
+        Log::Error(Str("Cannot copy unknown template '", templateName, "'"));
+        return nullptr;
+    }
+    return Build(t->recipe, nullptr, t->file);
+}
+
+SceneObject* World::Instantiate(std::string_view templateName, const Vec3& position,
+                                const Quat& rotation, Transform* parent) {
+    const ContentLibrary::Template* t = _content ? _content->FindTemplate(templateName) : nullptr;
+    if (!t) {
+        Log::Error(Str("Cannot copy unknown template '", templateName, "'"));
+        return nullptr;
+    }
+    std::vector<PendingRead> reads;
+    SceneObject* root = BuildTree(t->recipe, parent, t->file, t->recipe.name, nullptr, true, reads);
+    if (!root) return nullptr;
+    root->GetTransform().SetPositionAndRotation(position, rotation);
+    RunReads(reads, nullptr);
+    Wake(*root);
+    return root;
+}
+
+}  // namespace engine
