@@ -2,7 +2,46 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/Content.h"
+#include "game/analytics/AnalyticsManager.h"
+#include "game/core/CharacterParameters.h"
+#include "game/core/CharactersManager.h"
+#include "game/core/DontDestroyable.h"
+#include "game/core/GameCore.h"
+#include "game/core/GameManager.h"
+#include "game/core/PlaneController.h"
+#include "game/core/RedZoneController.h"
+#include "game/core/UIManager.h"
+#include "game/frontend/DataManager.h"
+#include "game/frontend/LosePanel.h"
+#include "game/player/CameraController.h"
+#include "game/player/CharacterController3d.h"
+#include "game/ui/DeathBarController.h"
+#include "game/ui/HUD.h"
+#include "game/ui/MinimapController.h"
+
+namespace {
+template <class T>
+void Add() {
+    engine::ComponentRegistry::Register<T>(T::kTypeName);
+}
+}  // namespace
 
 void RegisterGameComponents() {
     engine::RegisterEngineComponents();
+    Add<AnalyticsManager>();
+    Add<CameraController>();
+    Add<CharacterController3d>();
+    Add<CharacterParameters>();
+    Add<CharactersManager>();
+    Add<DataModule::DataManager>();
+    Add<DontDestroyable>();
+    Add<GameCore>();
+    Add<GameManager>();
+    Add<HUD>();
+    Add<LosePanel>();
+    Add<PlaneController>();
+    Add<RedZoneController>();
+    Add<UI::DeathBar::DeathBarController>();
+    Add<UI::MiniMap::MinimapController>();
+    Add<UI::UIManager>();
 }

@@ -1,0 +1,8 @@
+#include "game/analytics/AnalyticsManager.h"
+
+void AnalyticsManager::LogProgressionStartEvent() { _events.push_back("ProgressionStart"); }
+void AnalyticsManager::LogProgressionWinEvent() { _events.push_back("ProgressionWin"); }
+void AnalyticsManager::LogProgressionLoseEvent() { _events.push_back("ProgressionLose"); }
+void AnalyticsManager::LogDesignEventTop(int topPlace) {
+    _events.push_back("Top:" + std::to_string(topPlace));
+}

@@ -1,0 +1,24 @@
+// Game-analytics facade. For now the events are kept in order in memory; sending them
+// to the analytics service comes with the analytics work.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/core/Singleton.h"
+
+class AnalyticsManager : public Singleton<AnalyticsManager> {
+public:
+    COMPONENT_TYPE("AnalyticsManager")
+
+    void LogProgressionStartEvent();
+    void LogProgressionWinEvent();
+    void LogProgressionLoseEvent();
+    void LogDesignEventTop(int topPlace);
+
+    // Every event so far, e.g. "ProgressionStart", "Top:6".
+    const std::vector<std::string>& Events() const { return _events; }
+
+private:
+    std::vector<std::string> _events;
+};

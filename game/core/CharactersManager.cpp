@@ -1,0 +1,173 @@
+#include "game/core/CharactersManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "game/core/CharacterParameters.h"
+#include "game/core/GameManager.h"
+#include "game/core/PlaneController.h"
+#include "game/core/UIManager.h"
+#include "game/player/CharacterController3d.h"
+#include "game/ui/HUD.h"
+#include "game/ui/MinimapController.h"
+
+using engine::Log;
+using engine::Str;
+
+void CharactersManager::Read(engine::FieldReader& r) {
+    r.Field("Player", Player);
+    r.Field("Characters", Characters);
+    r.Field("Enemies", Enemies);
+    r.Field("Sockets", Sockets);
+    r.Field("PlayerTemplate", PlayerTemplate);
+    r.Field("EnemyTemplate", EnemyTemplate);
+    r.Field("Plane", Plane);
+    r.Field("PlayersCount", PlayersCount);
+    r.Field("NeedGenerate", NeedGenerate);
+    r.Field("Logics", Logics);
+}
+
+void CharactersManager::Start() {
+    if (NeedGenerate) {
+        Generate();
+        return;
+    }
+    if (CharacterParameters* player = Player.Get()) {
+        if (auto* controller = player->Object().GetComponent<CharacterController3d>())
+            controller->StartLogic();
+        else
+            Log::Warning(Str("Attention! There is no player controller on :", player->Name()));
+    }
+    GiveMinimap();
+}
+
+engine::ObjectRef CharactersManager::TakeSocket() {
+    if (availableSockets.empty()) return {};
+    const std::size_t i = GetWorld().GetRandom().Index(availableSockets.size());
+    engine::ObjectRef socket = availableSockets[i];
+    availableSockets.erase(availableSockets.begin() + static_cast<std::ptrdiff_t>(i));
+    return socket;
+}
+
+engine::SceneObject* CharactersManager::Spawn(const engine::TemplateRef& tmpl,
+                                              const engine::ObjectRef& socket) {
+    engine::Random& random = GetWorld().GetRandom();
+    // Draw order per character: socket (taken already), template, height, yaw.
+    const float lift = random.Range(-2.0f, 5.0f);
+    const float yaw = random.Range(0.0f, 360.0f);
+    engine::SceneObject* o = GetWorld().Instantiate(tmpl.name);
+    if (!o) return nullptr;
+    engine::Transform& t = o->GetTransform();
+    const engine::SceneObject* s = socket.Get();
+    if (s) t.SetPosition(s->GetTransform().Position());
+    t.Translate(engine::kUp * lift, engine::Space::Self);
+    t.SetLocalEulerAngles({0, yaw, 0});
+    return o;
+}
+
+void CharactersManager::Generate() {
+    PlayersCount = 59;
+    availableSockets.assign(Sockets.begin(), Sockets.end());
+    const int needed = PlayersCount + 1;
+    if (static_cast<int>(availableSockets.size()) < needed) {
+        // Every character needs a socket of its own: with too few, fewer bots take part.
+        Log::Warning(Str("The scene has ", availableSockets.size(), " spawn sockets for ", needed,
+                         " characters; generating ",
+                         std::max(0, static_cast<int>(availableSockets.size()) - 1), " bots"));
+    }
+    if (availableSockets.empty()) {
+        Log::Error("Attention! There are no spawn sockets attached to :" + Name());
+        PlayersCount = 0;
+        UpdateAliveLabel();
+        return;
+    }
+    if (PlayerTemplate.Empty()) {
+        Log::Error("Attention! There is no player template attached to :" + Name());
+        return;
+    }
+    const engine::ObjectRef socket = TakeSocket();
+    engine::SceneObject* o = Spawn(PlayerTemplate, socket);
+    CharacterParameters* cp = o ? o->GetComponent<CharacterParameters>() : nullptr;
+    if (!cp) {
+        Log::Error("Attention! The player template has no vitals: " + PlayerTemplate.name);
+        return;
+    }
+    Player = CharacterRef(cp);
+    auto* controller = o->GetComponent<CharacterController3d>();
+    if (controller)
+        controller->StartLogic();
+    else
+        Log::Warning(Str("Attention! There is no player controller on :", o->Name()));
+    UI::UIManager* ui = UI::UIManager::Instance();
+    if (HUD* hud = ui ? ui->Hud.Get() : nullptr) hud->Char = engine::Handle<CharacterController3d>(controller);
+    Characters.push_back(Player);
+    // Fewer sockets than characters: the bots that have none stay out of the match.
+    PlayersCount = std::min(PlayersCount, static_cast<int>(availableSockets.size()));
+    GenerateEnemies();
+}
+
+void CharactersManager::GenerateEnemies() {
+    engine::Random& random = GetWorld().GetRandom();
+    for (int i = 0; i < PlayersCount; ++i) {
+        if (availableSockets.empty()) {
+            Log::Warning(Str("Out of spawn sockets after ", i, " of ", PlayersCount, " bots"));
+            break;
+        }
+        if (EnemyTemplate.empty()) {
+            Log::Error("Attention! There are no bot templates attached to :" + Name());
+            break;
+        }
+        const engine::ObjectRef socket = TakeSocket();
+        const engine::TemplateRef& tmpl = EnemyTemplate[random.Index(EnemyTemplate.size())];
+        engine::SceneObject* o = Spawn(tmpl, socket);
+        CharacterParameters* cp = o ? o->GetComponent<CharacterParameters>() : nullptr;
+        if (!cp) {
+            Log::Error("Attention! The bot template has no vitals: " + tmpl.name);
+            continue;
+        }
+        Characters.push_back(CharacterRef(cp));
+        Enemies.push_back(CharacterRef(cp));
+    }
+    UpdateAliveLabel();
+    GiveMinimap();
+}
+
+void CharactersManager::GiveMinimap() {
+    UI::UIManager* ui = UI::UIManager::Instance();
+    auto* map = ui ? ui->Map.Get() : nullptr;
+    if (!map) return;
+    CharacterParameters* player = Player.Get();
+    map->SetParameters(player ? player->Object().Ref() : engine::ObjectRef(), &Enemies);
+}
+
+void CharactersManager::UpdateAliveLabel() {
+    UI::UIManager* ui = UI::UIManager::Instance();
+    if (HUD* hud = ui ? ui->Hud.Get() : nullptr)
+        hud->UpdateAliveCount(static_cast<int>(Characters.size()), PlayersCount + 1);
+}
+
+std::vector<CharacterParameters*> CharactersManager::GetClosest(const CharacterParameters& looker,
+                                                                float dist) const {
+    std::vector<CharacterParameters*> result;
+    const engine::Vec3 from = looker.GetTransform().Position();
+    const float limit = dist * dist;
+    for (const CharacterRef& ref : Characters) {
+        CharacterParameters* c = ref.Get();
+        if (!c || &c->GetTransform() == &looker.GetTransform() || !(c->CurrentHealth > 0)) continue;
+        engine::Vec3 d = c->GetTransform().Position() - from;
+        d.y = 0;
+        if (glm::dot(d, d) < limit) result.push_back(c);
+    }
+    return result;
+}
+
+void CharactersManager::CharacterDie(CharacterParameters* cp) {
+    auto it = std::find(Characters.begin(), Characters.end(), CharacterRef(cp));
+    if (it != Characters.end()) Characters.erase(it);
+    if (Characters.size() == 1 && NeedGenerate) {
+        const CharacterParameters* last = Characters.front().Get();
+        if (last && !last->IsEnemy)
+            if (GameManager* gm = GameManager::Instance()) gm->Win();
+    }
+    UpdateAliveLabel();
+}

@@ -1,0 +1,48 @@
+// The match's roster: creates the player and the bots at spawn sockets, keeps the
+// living characters, answers who is near whom, and is told of every death.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Content.h"
+#include "game/ai/EnemyLogicStep.h"
+#include "game/core/Singleton.h"
+
+class CharacterParameters;
+class PlaneController;
+
+class CharactersManager : public Singleton<CharactersManager> {
+public:
+    COMPONENT_TYPE("CharactersManager")
+    void Read(engine::FieldReader& r) override;
+
+    using CharacterRef = engine::Handle<CharacterParameters>;
+
+    CharacterRef Player;
+    std::vector<CharacterRef> Characters;  // living, player included while alive, in order added
+    std::vector<CharacterRef> Enemies;     // every generated bot, dead ones too
+    std::vector<engine::ObjectRef> Sockets;
+    engine::TemplateRef PlayerTemplate;
+    std::vector<engine::TemplateRef> EnemyTemplate;
+    engine::Handle<PlaneController> Plane;  // no roster operation uses it
+    int PlayersCount = 15;                  // bots; Generate sets 59
+    bool NeedGenerate = true;               // false: characters come from the scene
+    std::vector<engine::ObjectRef> availableSockets;
+    std::vector<AIModule::EnemyLogicStep> Logics;
+
+    void Start() override;
+
+    void Generate();
+    void GenerateEnemies();
+    void UpdateAliveLabel();
+    // Living characters other than the looker strictly closer than `dist` metres
+    // horizontally, in roster order.
+    std::vector<CharacterParameters*> GetClosest(const CharacterParameters& looker, float dist) const;
+    void CharacterDie(CharacterParameters* cp);
+
+private:
+    // Puts a new character at a socket drawn from availableSockets; null if none left.
+    engine::SceneObject* Spawn(const engine::TemplateRef& tmpl, const engine::ObjectRef& socket);
+    engine::ObjectRef TakeSocket();
+    void GiveMinimap();
+};

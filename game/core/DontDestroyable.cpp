@@ -1,0 +1,5 @@
+#include "game/core/DontDestroyable.h"
+
+#include "engine/core/World.h"
+
+void DontDestroyable::Start() { GetWorld().MarkSurviveLoads(&Object()); }

@@ -1,0 +1,18 @@
+#include "game/core/UIManager.h"
+
+#include "game/frontend/LosePanel.h"
+#include "game/ui/DeathBarController.h"
+#include "game/ui/HUD.h"
+#include "game/ui/MinimapController.h"
+
+namespace UI {
+
+void UIManager::Read(engine::FieldReader& r) {
+    r.Field("Lose", Lose);
+    r.Field("Hud", Hud);
+    r.Field("Input", Input);
+    r.Field("Map", Map);
+    r.Field("DeathBar", DeathBar);
+}
+
+}  // namespace UI

@@ -1,0 +1,3 @@
+#include "game/player/CameraController.h"
+
+void CameraController::StopEndGame() { _winPose = true; }
