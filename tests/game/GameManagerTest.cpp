@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Camera.h"
+#include "engine/core/Log.h"
+#include "game/analytics/AnalyticsManager.h"
+#include "game/core/RedZoneController.h"
+#include "game/frontend/DataManager.h"
+#include "game/frontend/LosePanel.h"
+#include "game/player/CameraController.h"
+#include "game/player/CharacterController3d.h"
+#include "tests/game/MatchFixture.h"
+
+using testing_support::MatchFixture;
+using testing_support::MatchOptions;
+
+namespace {
+LosePanel& Panel() { return *GameManager::Instance()->EndPanel.Get(); }
+const std::vector<std::string>& Events() { return AnalyticsManager::Instance()->Events(); }
+}  // namespace
+
+TEST(GameManager, MatchStartCountsTheMatchAndStartsTheClock) {
+    MatchFixture m;
+    m.world().SetTimeScale(0.25f);
+    const int streak = DataModule::DataManager::Instance()->Data.GameStreak;
+    m.tw().Frame();
+    EXPECT_EQ(DataModule::DataManager::Instance()->Data.GameStreak, streak + 1);
+    EXPECT_FLOAT_EQ(m.world().GetClock().timeScale, 1.0f);
+    EXPECT_FALSE(m.game().Vol->Enabled());
+    EXPECT_EQ(Events(), std::vector<std::string>{"ProgressionStart"});
+    EXPECT_FLOAT_EQ(m.game().StartTime(), static_cast<float>(m.world().GetClock().gameTime));
+}
+
+TEST(GameManager, PlayerDyingWithFiveBotsLeftIsSixth) {
+    MatchFixture m(MatchOptions{.sockets = 11});
+    m.tw().Frame();
+    m.player()->Kills = 2;
+    m.tw().Seconds(10);
+    auto bots = m.LivingBots();
+    for (std::size_t i = 0; i < 5; ++i) m.Kill(bots[i]);
+    ASSERT_EQ(m.LivingBots().size(), 5u);
+    const double diedAt = m.world().GetClock().gameTime;
+    m.Kill(m.player());
+
+    // The interface hides at once; the analytics follow the hiding.
+    EXPECT_FALSE(m.world().Find("Canvas")->GetTransform().Find("HUD")->Object().ActiveSelf());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"ProgressionStart", "Top:6", "ProgressionLose"}));
+    m.tw().Seconds(2.9f);
+    EXPECT_EQ(Panel().ShownCount(), 0);
+    m.tw().Seconds(0.2f);
+    ASSERT_EQ(Panel().ShownCount(), 1);
+    EXPECT_EQ(Panel().LastShown().aliveCharacters, 6);
+    EXPECT_EQ(Panel().LastShown().killedCount, 2);
+    EXPECT_NEAR(Panel().LastShown().lifeTime, diedAt - m.game().StartTime(), 1e-3);
+}
+
+TEST(GameManager, OutlivingTheLastBotWinsAndFreezesBeforeTheWait) {
+    MatchFixture m(MatchOptions{.sockets = 3});
+    m.tw().Frame();
+    m.tw().Seconds(1);
+    for (auto* b : m.LivingBots()) m.Kill(b);
+
+    // Everything of the win happened inside the last death.
+    CharacterParameters* p = m.player();
+    EXPECT_EQ(p->WinDances(), 1);
+    EXPECT_TRUE(p->Object().GetComponentInChildren<CameraController>()->InWinPose());
+    EXPECT_TRUE(p->Object().GetComponent<CharacterController3d>()->EndGameBlocked());
+    EXPECT_TRUE(RedZoneController::Instance()->Stopped());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"ProgressionStart", "Top:1", "ProgressionWin"}));
+    EXPECT_EQ(Panel().ShownCount(), 0);
+
+    m.tw().Seconds(3.05f);
+    ASSERT_EQ(Panel().ShownCount(), 1);
+    EXPECT_EQ(Panel().LastShown().aliveCharacters, 1);
+}
+
+TEST(GameManager, TheResultsWaitIsInGameTime) {
+    MatchFixture m(MatchOptions{.sockets = 2});
+    m.tw().Frame();
+    m.Kill(m.player());
+    m.world().SetTimeScale(0);
+    m.tw().Seconds(10);
+    EXPECT_EQ(Panel().ShownCount(), 0);
+    m.world().SetTimeScale(1);
+    m.tw().Seconds(3.05f);
+    EXPECT_EQ(Panel().ShownCount(), 1);
+}
+
+TEST(GameManager, GetCameraFindsTheReplacementMainCamera) {
+    MatchFixture m;
+    engine::Camera* first = m.game().GetCamera();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(m.game().GetCamera(), first);
+    m.world().Destroy(&first->Object());
+    m.tw().Frame();
+    EXPECT_EQ(m.game().GetCamera(), nullptr);
+    engine::SceneObject* o = m.world().CreateObject("New Camera");
+    o->SetTag("MainCamera");
+    auto* second = o->AddComponent<engine::Camera>();
+    EXPECT_EQ(m.game().GetCamera(), second);
+}
+
+TEST(GameManager, MissingResultsPanelIsLoggedNotACrash) {
+    MatchFixture m(MatchOptions{.sockets = 2});
+    m.tw().Frame();
+    m.game().EndPanel = nullptr;
+    engine::LogCapture log;
+    m.Kill(m.player());
+    m.tw().Seconds(3.1f);
+    EXPECT_TRUE(log.Contains("There is no results panel", engine::LogLevel::Error));
+}
