@@ -25,6 +25,12 @@ enum HookBits : std::uint32_t {
     kHookAppNotify = 1u << 3,
 };
 
+// Declares a component type's full name (namespace included, dot-separated), used by
+// content files and by singletons to name the objects they create.
+#define COMPONENT_TYPE(NAME)                      \
+    static constexpr const char* kTypeName = NAME; \
+    const char* TypeName() const override { return kTypeName; }
+
 class Component {
 public:
     Component() = default;

@@ -135,9 +135,11 @@ void World::Step(float realDeltaTime) {
     phase(FramePhase::Start);
 
     // 5. Per-frame hooks. Fixed bound: components added now start next frame.
+    // _enableNotified is "enabled, created and active in the hierarchy" kept on the
+    // component itself, so the check reads no other object.
     for (std::size_t i = 0, n = _updaters.size(); i < n; ++i) {
         Component* c = _updaters[i];
-        if (c->_started && c->IsActiveAndEnabled()) c->Update();
+        if (c->_started && c->_enableNotified) c->Update();
     }
     phase(FramePhase::Update);
 
@@ -148,7 +150,7 @@ void World::Step(float realDeltaTime) {
     // 7. After-update hooks.
     for (std::size_t i = 0, n = _lateUpdaters.size(); i < n; ++i) {
         Component* c = _lateUpdaters[i];
-        if (c->_started && c->IsActiveAndEnabled()) c->LateUpdate();
+        if (c->_started && c->_enableNotified) c->LateUpdate();
     }
     phase(FramePhase::LateUpdate);
 
