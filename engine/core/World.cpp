@@ -141,6 +141,7 @@ void World::Step(float realDeltaTime) {
         Component* c = _updaters[i];
         if (c->_started && c->_enableNotified) c->Update();
     }
+    for (FrameSystem* s : _systems) s->Update(_clock.deltaTime);
     phase(FramePhase::Update);
 
     // 6. Timed routines whose waits ended.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -47,6 +49,7 @@ class FrameSystem {
 public:
     virtual ~FrameSystem() = default;
     virtual void Physics(float /*gameDeltaTime*/) {}  // step 3
+    virtual void Update(float /*gameDeltaTime*/) {}   // end of step 5, after components
     virtual void Render() {}                          // step 8
 };
 
@@ -113,6 +116,16 @@ public:
     bool LoadSceneNow(const std::string& name);
 
     // ---- services ----
+    // Engine services (physics, tweens, ...) registered by whoever owns them, one per
+    // type; null when none is registered.
+    template <class T>
+    void SetService(T* service) { _services[std::type_index(typeid(T))] = service; }
+    template <class T>
+    T* GetService() const {
+        auto it = _services.find(std::type_index(typeid(T)));
+        return it == _services.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
     Random& GetRandom() { return _random; }
     Scheduler& GetScheduler() { return _scheduler; }
     ContentLibrary* Content() const { return _content.get(); }  // never null
@@ -171,6 +184,7 @@ private:
     std::vector<ObjectRef> _destroyQueue;
     std::vector<Handle<Component>> _destroyComponentQueue;
     std::vector<FrameSystem*> _systems;
+    std::unordered_map<std::type_index, void*> _services;
 
     std::unique_ptr<Scene> _contentScene;
     Scene _persistentScene{"DontDestroyOnLoad"};
