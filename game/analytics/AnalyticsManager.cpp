@@ -6,3 +6,5 @@ void AnalyticsManager::LogProgressionLoseEvent() { _events.push_back("Progressio
 void AnalyticsManager::LogDesignEventTop(int topPlace) {
     _events.push_back("Top:" + std::to_string(topPlace));
 }
+void AnalyticsManager::LogByZoneDeath() { _events.push_back("DeathByZone"); }
+void AnalyticsManager::LogByEnemyDeath() { _events.push_back("DeathByEnemy"); }

@@ -15,6 +15,8 @@ public:
     void LogProgressionWinEvent();
     void LogProgressionLoseEvent();
     void LogDesignEventTop(int topPlace);
+    void LogByZoneDeath();
+    void LogByEnemyDeath();
 
     // Every event so far, e.g. "ProgressionStart", "Top:6".
     const std::vector<std::string>& Events() const { return _events; }

@@ -7,3 +7,5 @@ void HUD::UpdateAliveCount(int cur, int max) {
     _aliveMax = max;
     _aliveText = std::to_string(cur) + "/" + std::to_string(max);
 }
+
+void HUD::ShowArrow(float angle) { _arrows.push_back(angle); }

@@ -64,13 +64,16 @@ TEST(GameManager, OutlivingTheLastBotWinsAndFreezesBeforeTheWait) {
     EXPECT_EQ(p->WinDances(), 1);
     EXPECT_TRUE(p->Object().GetComponentInChildren<CameraController>()->InWinPose());
     EXPECT_TRUE(p->Object().GetComponent<CharacterController3d>()->EndGameBlocked());
-    EXPECT_TRUE(RedZoneController::Instance()->Stopped());
     EXPECT_EQ(Events(), (std::vector<std::string>{"ProgressionStart", "Top:1", "ProgressionWin"}));
     EXPECT_EQ(Panel().ShownCount(), 0);
 
     m.tw().Seconds(3.05f);
     ASSERT_EQ(Panel().ShownCount(), 1);
     EXPECT_EQ(Panel().LastShown().aliveCharacters, 1);
+
+    // Won before the zone was shown: it never shows.
+    m.tw().Seconds(25);
+    EXPECT_FLOAT_EQ(RedZoneController::Instance()->CurrentRadius, 1000.0f);
 }
 
 TEST(GameManager, TheResultsWaitIsInGameTime) {

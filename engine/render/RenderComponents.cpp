@@ -1,0 +1,112 @@
+#include "engine/render/RenderComponents.h"
+
+#include <algorithm>
+
+#include "engine/core/Content.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+bool ReadShadowMode(FieldReader& r, const char* name, ShadowMode& out) {
+    std::string s;
+    if (!r.Field(name, s)) return false;
+    if (s == "none") out = ShadowMode::None;
+    else if (s == "hard") out = ShadowMode::Hard;
+    else if (s == "soft") out = ShadowMode::Soft;
+    else r.Error(name, "expected none, hard or soft");
+    return true;
+}
+}  // namespace
+
+void MeshRenderer::Read(FieldReader& r) {
+    r.Field("mesh", mesh);
+    r.Field("castShadows", castShadows);
+    Color c;
+    if (r.Field("color", c)) _shared->SetColor("_BaseColor", c);
+    std::string texture;
+    if (r.Field("texture", texture)) _shared->SetTexture("_BaseMap", texture);
+}
+
+Material& MeshRenderer::OwnMaterial() {
+    if (!_own) {
+        _shared = std::make_shared<Material>(*_shared);
+        _own = true;
+    }
+    return *_shared;
+}
+
+void ParticleSystem::Read(FieldReader& r) {
+    r.Field("emissionEnabled", emissionEnabled);
+    r.Field("rate", rate);
+    r.Field("lifetime", lifetime);
+    r.Field("speed", speed);
+    r.Field("size", size);
+    r.Field("color", color);
+    r.Field("burst", burst);
+    r.Field("playOnEnable", playOnEnable);
+}
+
+void ParticleSystem::OnEnable() {
+    if (playOnEnable) Play();
+}
+
+void ParticleSystem::Play() {
+    _playing = true;
+    if (burst > 0) Emit(burst);
+}
+
+void ParticleSystem::Stop() { _playing = false; }
+
+void TrailRenderer::Read(FieldReader& r) {
+    r.Field("time", time);
+    r.Field("width", width);
+    r.Field("color", color);
+}
+
+void LaserBeam::Read(FieldReader& r) {
+    r.Field("length", length);
+    r.Field("width", width);
+    r.Field("color", color);
+}
+
+void Light::Read(FieldReader& r) {
+    r.Field("color", color);
+    r.Field("intensity", intensity);
+    ReadShadowMode(r, "shadows", shadows);
+}
+
+namespace {
+std::vector<DebugDraw::Line>& DebugLines() {
+    static std::vector<DebugDraw::Line> lines;
+    return lines;
+}
+double Now() { return World::Current() ? World::Current()->GetClock().realTime : 0; }
+}  // namespace
+
+void DebugDraw::DrawLine(const Vec3& from, const Vec3& to, const Color& color, float seconds) {
+    if (!Enabled) return;
+    auto& lines = DebugLines();
+    // Bounded: a debug view never needs more, and headless runs never read them.
+    if (lines.size() >= 4096) lines.erase(lines.begin(), lines.begin() + 1024);
+    lines.push_back({from, to, color, Now() + seconds});
+}
+
+const std::vector<DebugDraw::Line>& DebugDraw::Lines() {
+    auto& lines = DebugLines();
+    const double now = Now();
+    std::erase_if(lines, [now](const Line& l) { return l.until < now; });
+    return lines;
+}
+
+void DebugDraw::Clear() { DebugLines().clear(); }
+
+void RegisterRenderComponents() {
+    ComponentRegistry::Register<MeshRenderer>(MeshRenderer::kTypeName);
+    ComponentRegistry::Register<ParticleSystem>(ParticleSystem::kTypeName);
+    ComponentRegistry::Register<TrailRenderer>(TrailRenderer::kTypeName);
+    ComponentRegistry::Register<LaserBeam>(LaserBeam::kTypeName);
+    ComponentRegistry::Register<Light>(Light::kTypeName);
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#include "game/core/RedZoneView.h"
+
+#include "engine/core/Time.h"
+
+void RedZoneView::Read(engine::FieldReader& r) {
+    r.Field("Ps", Ps);
+    r.Field("mr", mr);
+    r.Field("_xSpeedOffset", _xSpeedOffset);
+    r.Field("_ySpeedOffset", _ySpeedOffset);
+    r.Field("NoColor", NoColor);
+    r.Field("TargetColor", TargetColor);
+    r.Field("CurrentRadius", CurrentRadius);
+}
+
+void RedZoneView::Start() {
+    if (engine::MeshRenderer* renderer = mr.Get()) {
+        renderer->OwnMaterial();
+        m = renderer->SharedMaterial();
+    }
+}
+
+void RedZoneView::ChangeRadius(float newVal) {
+    CurrentRadius = newVal;
+    GetTransform().SetLocalScale({2 * newVal, 2 * newVal, 2});
+}
+
+void RedZoneView::ShowRedzone() {
+    if (engine::ParticleSystem* ps = Ps.Get()) ps->emissionEnabled = true;
+    StartRoutine(FadeIn());
+    StartRoutine(Scroll());
+}
+
+engine::Routine RedZoneView::FadeIn() {
+    float f = 0;
+    while (f < 1) {
+        if (m) {
+            const engine::Color& a = NoColor;
+            const engine::Color& b = TargetColor;
+            m->SetColor("_BaseColor", {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f,
+                                       a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f});
+        }
+        f += engine::Time::DeltaTime();
+        co_await engine::Wait::EndOfFrame();
+    }
+}
+
+engine::Routine RedZoneView::Scroll() {
+    while (true) {
+        if (m) {
+            const float dt = engine::Time::DeltaTime();
+            m->SetTextureOffset("_BaseMap", m->GetTextureOffset("_BaseMap") +
+                                                engine::Vec2(_xSpeedOffset * dt, _ySpeedOffset * dt));
+        }
+        co_await engine::Wait::EndOfFrame();
+    }
+}
