@@ -2,6 +2,14 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/Content.h"
+#include "engine/anim/Animator.h"
+#include "engine/render/RenderComponents.h"
+#include "game/ai/AimModule.h"
+#include "game/ai/EnemyController.h"
+#include "game/ai/NicknameGenerator.h"
+#include "game/core/RedZoneView.h"
+#include "game/ui/PlayerBarController.h"
+#include "game/weapons/AutoDespawner.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
@@ -28,6 +36,14 @@ void Add() {
 
 void RegisterGameComponents() {
     engine::RegisterEngineComponents();
+    engine::RegisterRenderComponents();
+    engine::RegisterAnimComponents();
+    Add<AIModule::AimModule>();
+    Add<AIModule::EnemyController>();
+    Add<AIModule::NicknameGenerator>();
+    Add<AutoDespawner>();
+    Add<RedZoneView>();
+    Add<UI::DeathBar::PlayerBarController>();
     Add<AnalyticsManager>();
     Add<CameraController>();
     Add<CharacterController3d>();
