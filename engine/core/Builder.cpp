@@ -1,11 +1,30 @@
 // Turning recipes into live objects: templates copied, scenes built. Every object of
 // a copy exists and every field is read before any component is created, so
 // references inside a copy always point inside it.
+#include <algorithm>
+
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace engine {
+
+namespace {
+// Templates being copied, innermost last: a template that contains a copy of itself
+// (directly or through others) would otherwise recurse without end.
+std::vector<const ObjectRecipe*> g_copying;
+
+struct CopyingGuard {
+    explicit CopyingGuard(const ObjectRecipe* r) { g_copying.push_back(r); }
+    ~CopyingGuard() { g_copying.pop_back(); }
+    CopyingGuard(const CopyingGuard&) = delete;
+    CopyingGuard& operator=(const CopyingGuard&) = delete;
+};
+
+bool BeingCopied(const ObjectRecipe* r) {
+    return std::find(g_copying.begin(), g_copying.end(), r) != g_copying.end();
+}
+}  // namespace
 
 struct World::PendingRead {
     Handle<Component> component;
@@ -24,7 +43,15 @@ SceneObject* World::BuildTree(const ObjectRecipe& r, Transform* parent, const st
             Log::Error(Str(file, ": ", where, ": unknown template '", r.templateName, "'"));
             return nullptr;
         }
-        o = BuildTree(t->recipe, parent, t->file, t->recipe.name, nullptr, true, reads);
+        if (BeingCopied(&t->recipe)) {
+            Log::Error(Str(file, ": ", where, ": template '", r.templateName,
+                           "' would contain a copy of itself"));
+            return nullptr;
+        }
+        {
+            CopyingGuard guard(&t->recipe);
+            o = BuildTree(t->recipe, parent, t->file, t->recipe.name, nullptr, true, reads);
+        }
         if (!o) return nullptr;
         Transform& tr = o->GetTransform();
         if (r.hasName) o->SetName(r.name);
@@ -74,7 +101,11 @@ void World::RunReads(std::vector<PendingRead>& reads, const std::vector<SceneObj
 
 SceneObject* World::Build(const ObjectRecipe& recipe, Transform* parent, const std::string& file) {
     std::vector<PendingRead> reads;
-    SceneObject* root = BuildTree(recipe, parent, file, recipe.name, nullptr, true, reads);
+    SceneObject* root = nullptr;
+    {
+        CopyingGuard guard(&recipe);
+        root = BuildTree(recipe, parent, file, recipe.name, nullptr, true, reads);
+    }
     if (!root) return nullptr;
     RunReads(reads, nullptr);
     Wake(*root);
@@ -110,7 +141,11 @@ SceneObject* World::Instantiate(std::string_view templateName, const Vec3& posit
         return nullptr;
     }
     std::vector<PendingRead> reads;
-    SceneObject* root = BuildTree(t->recipe, parent, t->file, t->recipe.name, nullptr, true, reads);
+    SceneObject* root = nullptr;
+    {
+        CopyingGuard guard(&t->recipe);
+        root = BuildTree(t->recipe, parent, t->file, t->recipe.name, nullptr, true, reads);
+    }
     if (!root) return nullptr;
     root->GetTransform().SetPositionAndRotation(position, rotation);
     RunReads(reads, nullptr);

@@ -41,9 +41,6 @@ json ReadJsonFile(const std::string& file) {
 ObjectRecipe ParseObjectRecipe(const json& j, const std::string& file, const std::string& path) {
     if (!j.is_object()) Fail(file, path, "expected an object");
     ObjectRecipe r;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end())
-            Fail(file, path + "." + it.key(), "unknown key");
     if (j.contains("template")) {
         if (!j["template"].is_string() || j["template"].get<std::string>().empty())
             Fail(file, path + ".template", "expected a template name");
@@ -59,6 +56,10 @@ ObjectRecipe ParseObjectRecipe(const json& j, const std::string& file, const std
         r.name = r.templateName;
     }
     const std::string here = path.empty() ? r.name : path;
+    // Named by the object's path, so a template root's mistake says which template.
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end())
+            Fail(file, here + "." + it.key(), "unknown key");
     if (j.contains("tag")) {
         if (!j["tag"].is_string()) Fail(file, here + ".tag", "expected a string");
         r.tag = j["tag"].get<std::string>();

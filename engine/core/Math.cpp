@@ -25,9 +25,9 @@ Quat QuatFromEuler(const Vec3& d) {
 Vec3 EulerFromQuat(const Quat& q) {
     // Matrix of R = Ry * Rx * Rz; m[col][row] in glm.
     const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
-    const float r21 = m[1][2];  // row 2, col 1 = -sin(x)
+    const float r12 = m[2][1];  // row 1, col 2 = -sin(x)
     float x, y, z;
-    const float sx = glm::clamp(-r21, -1.0f, 1.0f);
+    const float sx = glm::clamp(-r12, -1.0f, 1.0f);
     x = std::asin(sx);
     if (std::abs(sx) < 0.9999f) {
         y = std::atan2(m[2][0], m[2][2]);

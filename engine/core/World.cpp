@@ -113,6 +113,10 @@ void World::Step(float realDeltaTime) {
     ++_clock.frameCount;
     phase(FramePhase::Clocks);
 
+    // The components that start this frame are those queued before it began: ones
+    // made by notifications, physics or the start pass itself wait for the next frame.
+    _startNow.swap(_startQueue);
+
     // 2. Input and application notifications.
     DeliverNotifications();
     phase(FramePhase::Input);
@@ -121,9 +125,7 @@ void World::Step(float realDeltaTime) {
     for (FrameSystem* s : _systems) s->Physics(_clock.deltaTime);
     phase(FramePhase::Physics);
 
-    // 4. First-frame hooks, creation order. Components queued during this pass wait
-    // for the next frame.
-    _startNow.swap(_startQueue);
+    // 4. First-frame hooks, creation order.
     for (Component* c : _startNow) {
         if (c->_destroyed) continue;
         c->_startQueued = false;
@@ -360,11 +362,14 @@ void World::FlushDestroyQueue() {
 }
 
 void World::ClearContentScene() {
-    std::vector<ObjectRef> roots;
-    for (SceneObject* r : _contentScene->Roots()) roots.push_back(r->Ref());
-    for (ObjectRef& r : roots)
-        if (SceneObject* o = r.Get()) DestroyNow(*o);
-    FlushDestroyQueue();
+    // Destroy hooks may make objects in the scene being cleared: they go with it.
+    for (int pass = 0; pass < 16 && !_contentScene->Roots().empty(); ++pass) {
+        std::vector<ObjectRef> roots;
+        for (SceneObject* r : _contentScene->Roots()) roots.push_back(r->Ref());
+        for (ObjectRef& r : roots)
+            if (SceneObject* o = r.Get()) DestroyNow(*o);
+        FlushDestroyQueue();
+    }
     CompactComponents();
 }
 
@@ -402,7 +407,8 @@ void World::SwitchScene() {
         return;
     }
     ClearContentScene();
-    _contentScene = std::make_unique<Scene>(recipe->name);
+    // The cleared scene is reused, so no object can be left pointing at a freed one.
+    _contentScene->_name = recipe->name;
     std::vector<SceneObject*> roots;
     BuildScene(*recipe, roots);
 }
@@ -420,7 +426,8 @@ bool World::LoadSceneNow(const std::string& name) {
         return false;
     }
     ClearContentScene();
-    _contentScene = std::make_unique<Scene>(recipe->name);
+    // The cleared scene is reused, so no object can be left pointing at a freed one.
+    _contentScene->_name = recipe->name;
     std::vector<SceneObject*> roots;
     BuildScene(*recipe, roots);
     return true;
