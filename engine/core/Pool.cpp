@@ -12,32 +12,49 @@ std::uint64_t ObjectPool::Key(const SceneObject* o) {
 
 SceneObject* ObjectPool::Take(const std::string& templateName, const Vec3& position,
                               const Quat& rotation) {
-    Entry& e = _entries[templateName];
-    while (!e.free.empty()) {
-        SceneObject* o = e.free.back().Get();
-        e.free.pop_back();
+    auto& free = _free[templateName];
+    while (!free.empty()) {
+        SceneObject* o = free.back().Get();
+        free.pop_back();
         if (!o || o->MarkedForDestroy()) continue;  // lost to a scene load or a Destroy
+        _inPool.erase(Key(o));
         o->GetTransform().SetPositionAndRotation(position, rotation);
         o->SetActive(true);
         return o;
     }
     SceneObject* o = _world.Instantiate(templateName, position, rotation);
-    if (o) _origin[Key(o)] = templateName;
+    if (!o) return nullptr;
+    _origin[Key(o)] = {templateName, o->Ref()};
+    // Instances die with scene loads; sweep their records now and then.
+    if (++_madeSinceSweep >= 256) ForgetDestroyed();
     return o;
 }
 
 void ObjectPool::Return(SceneObject* object) {
     if (!object) return;
-    auto it = _origin.find(Key(object));
+    const std::uint64_t key = Key(object);
+    auto it = _origin.find(key);
     if (it == _origin.end()) {
         Log::Warning(Str("'", object->Name(), "' was not taken from the pool; destroying it"));
         _world.Destroy(object);
         return;
     }
-    if (!object->ActiveSelf()) return;  // returned twice
+    if (!_inPool.insert(key).second) return;  // returned twice
     object->SetActive(false);
     object->GetTransform().SetParent(nullptr, true);
-    _entries[it->second].free.push_back(ObjectRef(object));
+    _free[it->second.templateName].push_back(object->Ref());
+}
+
+void ObjectPool::ForgetDestroyed() {
+    _madeSinceSweep = 0;
+    for (auto it = _origin.begin(); it != _origin.end();) {
+        if (it->second.object.Alive()) {
+            ++it;
+        } else {
+            _inPool.erase(it->first);
+            it = _origin.erase(it);
+        }
+    }
 }
 
 void ObjectPool::Prewarm(const std::string& templateName, int count) {
@@ -48,10 +65,10 @@ void ObjectPool::Prewarm(const std::string& templateName, int count) {
 }
 
 std::size_t ObjectPool::FreeCount(const std::string& templateName) const {
-    auto it = _entries.find(templateName);
-    if (it == _entries.end()) return 0;
+    auto it = _free.find(templateName);
+    if (it == _free.end()) return 0;
     std::size_t n = 0;
-    for (const ObjectRef& r : it->second.free)
+    for (const ObjectRef& r : it->second)
         if (r) ++n;
     return n;
 }

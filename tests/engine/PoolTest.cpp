@@ -63,6 +63,14 @@ TEST_F(Pool, ReturningTwiceKeepsOneEntry) {
     EXPECT_NE(fresh, a) << "the one instance cannot be handed out twice";
 }
 
+TEST_F(Pool, InstanceDeactivatedByGameCodeIsStillTakenBack) {
+    SceneObject* a = pool().Take("Shell", Vec3(0), engine::IdentityQuat());
+    a->SetActive(false);  // hidden by its owner before it goes back
+    pool().Return(a);
+    EXPECT_EQ(pool().FreeCount("Shell"), 1u);
+    EXPECT_EQ(pool().Take("Shell", Vec3(0), engine::IdentityQuat()), a);
+}
+
 TEST_F(Pool, ReturnedChildBecomesARootWhereItWas) {
     SceneObject* holder = tw.Create("Holder");
     holder->GetTransform().SetPosition({10, 0, 0});
