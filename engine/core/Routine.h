@@ -27,8 +27,6 @@ public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double waitSeconds = 0;           // as asked by the awaiter
-        double wakeTime = 0;              // clock reading at which the wait ends
-        std::uint64_t suspendFrame = 0;   // frame in which it suspended
         std::function<bool()> condition;  // for WaitKind::Until
 
         Routine get_return_object() {

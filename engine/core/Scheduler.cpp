@@ -102,10 +102,11 @@ void Scheduler::Resume(std::uint32_t index, const Clock& clock) {
         return;
     }
     auto& p = h.promise();
-    p.suspendFrame = clock.frameCount;
+    s.suspendFrame = clock.frameCount;
+    s.wait = p.wait;
     switch (p.wait) {
-        case WaitKind::GameSeconds: p.wakeTime = clock.gameTime + p.waitSeconds; break;
-        case WaitKind::RealSeconds: p.wakeTime = clock.realTime + p.waitSeconds; break;
+        case WaitKind::GameSeconds: s.wakeTime = clock.gameTime + p.waitSeconds; break;
+        case WaitKind::RealSeconds: s.wakeTime = clock.realTime + p.waitSeconds; break;
         case WaitKind::EndOfFrame: _endOfFrame.push_back(index); break;
         default: break;
     }
@@ -118,14 +119,17 @@ void Scheduler::ResumeTimed(const Clock& clock) {
         const std::uint32_t index = _order[i];
         Slot& s = _slots[index];
         if (!s.live || s.cancelled || s.running) continue;
-        auto& p = s.h.promise();
-        if (p.suspendFrame >= clock.frameCount) continue;
+        if (s.suspendFrame >= clock.frameCount) continue;
         bool wake = false;
-        switch (p.wait) {
+        switch (s.wait) {
             case WaitKind::NextFrame: wake = true; break;
-            case WaitKind::GameSeconds: wake = clock.gameTime >= p.wakeTime; break;
-            case WaitKind::RealSeconds: wake = clock.realTime >= p.wakeTime; break;
-            case WaitKind::Until: wake = !p.condition || p.condition(); break;
+            case WaitKind::GameSeconds: wake = clock.gameTime >= s.wakeTime; break;
+            case WaitKind::RealSeconds: wake = clock.realTime >= s.wakeTime; break;
+            case WaitKind::Until: {
+                auto& p = s.h.promise();
+                wake = !p.condition || p.condition();
+                break;
+            }
             default: break;
         }
         if (wake) Resume(index, clock);
@@ -139,7 +143,7 @@ void Scheduler::ResumeEndOfFrame(const Clock& clock) {
     for (std::uint32_t index : _endOfFrameNow) {
         Slot& s = _slots[index];
         if (!s.live || s.cancelled || s.running) continue;
-        if (s.h.promise().wait != WaitKind::EndOfFrame) continue;
+        if (s.wait != WaitKind::EndOfFrame) continue;
         Resume(index, clock);
     }
     _endOfFrameNow.clear();

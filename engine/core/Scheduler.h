@@ -37,6 +37,11 @@ public:
 
 private:
     struct Slot {
+        // The wait, copied from the promise when the routine suspends, so the per-frame
+        // check reads this table only and not every coroutine frame.
+        double wakeTime = 0;
+        std::uint64_t suspendFrame = 0;
+        WaitKind wait = WaitKind::None;
         Routine::Handle h;
         Component* owner = nullptr;  // valid while the slot is live: owners stop theirs
         std::uint32_t generation = 1;
