@@ -9,6 +9,7 @@
 namespace engine {
 
 void Transform::MarkDirty() {
+    if (_watchers) ++s_watchedChanges;
     if (_dirty) return;  // descendants are dirty already
     _dirty = true;
     for (Transform* c : _children) c->MarkDirty();

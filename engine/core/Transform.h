@@ -2,6 +2,7 @@
 // world pose derived on demand. Every SceneObject owns exactly one.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,15 @@ public:
     // Child by name path "a/b/c" below this transform, or null.
     Transform* Find(std::string_view path) const;
 
+    // Services that mirror poses (physics) watch the transforms they mirror: the
+    // count grows whenever a watched transform's pose may have changed (its own or an
+    // ancestor's), so they rescan only then, not on every bullet or particle move.
+    void AddWatcher() { ++_watchers; }
+    void RemoveWatcher() {
+        if (_watchers) --_watchers;
+    }
+    static std::uint64_t WatchedChangeCount() { return s_watchedChanges; }
+
 private:
     friend class SceneObject;
     friend class World;
@@ -91,6 +101,9 @@ private:
     mutable Vec3 _worldPosition{0};
     mutable Quat _worldRotation = IdentityQuat();
     mutable Vec3 _worldScale{1};
+    std::uint16_t _watchers = 0;
+
+    static inline std::uint64_t s_watchedChanges = 0;
 };
 
 }  // namespace engine

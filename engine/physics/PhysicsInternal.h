@@ -1,0 +1,176 @@
+// What the physics service keeps per object and per collider, and the simulation it
+// drives. Internal to engine/physics: the only header that includes Bullet.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeQueries.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// A Bullet object's user pointer is its Record; the user index says which part it is:
+// a slot number (>= 0) for a collider with an object of its own, or one of these.
+enum : int { kBodyObject = -1, kPlaceholderBody = -2 };
+
+struct Record;
+
+// One registered collider.
+struct Slot {
+    Collider* collider = nullptr;
+    Record* record = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    // Static colliders and triggers have an object of their own; the solid colliders
+    // of a body are children of its compound shape instead.
+    std::unique_ptr<btCollisionObject> object;
+    Vec3 offset{0};  // shape centre from the object's origin, scaled, object axes
+    int child = -1;  // index in the record's compound
+};
+
+// One scene object with colliders or a Rigidbody.
+struct Record {
+    SceneObject* object = nullptr;
+    Rigidbody* rigidbody = nullptr;
+    std::vector<Collider*> colliders;  // registration order
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> placeholder;  // mass carrier of a body without solids
+    std::vector<std::uint32_t> children;              // compound child index -> slot
+    // The pose last pushed or written back.
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+    int layer = 0;
+    // A static record game code has moved: its shapes are filed with the moving ones,
+    // so that moving it again does not lay the query grid out anew.
+    bool moves = false;
+
+    bool Dynamic() const;
+};
+
+// Whether two records are one body: the same object, or a body and a collider without
+// a body of its own somewhere below it.
+bool SameBody(const Record* a, const Record* b);
+
+// Broadphase pairs worth a narrowphase during the step: contact-responding objects,
+// not both static or kinematic, on layers that collide.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PairKey {
+    std::uint32_t low, high;  // collider serials
+    friend auto operator<=>(const PairKey&, const PairKey&) = default;
+};
+struct TouchingPair {
+    PairKey key;
+    Collider* low;
+    Collider* high;
+};
+
+struct Impl {
+    Impl(World& world, const PhysicsSettings& settings);
+    ~Impl();
+
+    static Impl* Of(World& world);
+
+    // ---- membership (PhysicsWorld.cpp)
+    void RegisterCollider(Collider& c);
+    void UnregisterCollider(Collider& c, bool deliverExits);
+    void ColliderChanged(Collider& c);
+    void RegisterBody(Rigidbody& rb);
+    void UnregisterBody(Rigidbody& rb);
+    void BodyChanged(Rigidbody& rb);
+    void SwitchKinematic(Rigidbody& rb);
+    void DetachAll();  // the service is going away: forget everything, no events
+
+    Record& RecordFor(SceneObject& o);
+    void DropRecordIfEmpty(Record& r);
+    void Build(Record& r);
+    void TearDown(Record& r);
+    void ApplyBodyProperties(Record& r);
+    void ReadPose(const Record& r, Vec3& p, Quat& q, Vec3& s) const;
+    void PlaceParts(Record& r, bool moveBody);  // Bullet objects and query shapes follow r's pose
+    void UpdateQueryShapes(Record& r);
+    void UpdateFilters(Record& r);
+    std::pair<int, int> FilterOf(int layer) const;
+    Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
+    static std::size_t SlotOf(const Collider& c) { return c._slot; }
+
+    // ---- frame (PhysicsWorld.cpp)
+    void Step(float gameDeltaTime);
+    void Scan();                  // pushes transforms game code changed
+    void SyncForQuery() {
+        if (Transform::WatchedChangeCount() != seenChanges) {
+            Scan();
+            seenChanges = Transform::WatchedChangeCount();
+        }
+    }
+    void WriteBack();
+    void UpdateTriggers();
+    void DeliverTrigger(Collider& a, Collider& b, bool enter);
+
+    // ---- queries (PhysicsQueries.cpp)
+    void EnsureTrees();
+    std::uint32_t NextQueryStamp();
+    std::optional<RaycastHit> Raycast(QueryPath path, const Vec3& origin, const Vec3& direction, float maxDistance,
+                                      std::uint32_t mask, bool triggers);
+    void OverlapSphere(QueryPath path, const Vec3& center, float radius, std::uint32_t mask, bool triggers,
+                       std::vector<Collider*>& out);
+
+    World& world;
+    PhysicsSettings settings;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    PairFilter pairFilter;
+
+    std::vector<std::unique_ptr<Record>> records;  // registration order
+    std::unordered_map<const SceneObject*, Record*> recordOf;
+    std::vector<Slot> slots;
+    std::vector<QueryShape> shapes;  // by slot
+    std::vector<std::uint32_t> freeSlots;
+
+    // Query structures, rebuilt lazily: the grid (static colliders lay it out, those of
+    // bodies are filed over it) and the shapes it leaves, static and of bodies.
+    Grid grid;
+    ShapeSet staticRest, bodyRest;
+    std::vector<std::uint32_t> scratchRest;
+    bool staticMembersChanged = true, staticMoved = false, dynamicChanged = true;
+    // Per shape: the query that last tested it, so a shape in several cells is tested once.
+    std::vector<std::uint32_t> visited;
+    std::uint32_t queryStamp = 0;
+
+    std::array<std::uint32_t, 32> matrix;
+    std::map<PairKey, TouchingPair> touching;  // trigger pairs whose enter was delivered
+
+    std::uint64_t seenChanges = ~std::uint64_t(0);
+    double accumulator = 0;
+    std::uint64_t stepCount = 0;
+    std::vector<std::uint32_t> scratchItems;
+    std::vector<const QueryShape*> scratchHits;
+    std::vector<std::pair<Collider*, Collider*>> scratchFound;
+    std::vector<TouchingPair> scratchNow;
+    std::vector<PairKey> scratchEnded;
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,166 @@
+#include "engine/physics/Rigidbody.h"
+
+#include <cmath>
+
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine {
+
+using physics_detail::FromBt;
+using physics_detail::Impl;
+using physics_detail::ToBt;
+
+namespace {
+// The simulated body, when there is one and forces may act on it.
+btRigidBody* DynamicBody(const physics_detail::Record* r) {
+    return r && r->body && r->Dynamic() ? r->body.get() : nullptr;
+}
+}  // namespace
+
+Rigidbody::~Rigidbody() {
+    if (_physics) _physics->UnregisterBody(*this);
+}
+
+void Rigidbody::OnEnable() {
+    if (Impl* p = Impl::Of(GetWorld())) p->RegisterBody(*this);
+}
+
+void Rigidbody::OnDisable() {
+    if (_physics) _physics->UnregisterBody(*this);
+}
+
+void Rigidbody::Changed() {
+    if (_physics) _physics->BodyChanged(*this);
+}
+
+void Rigidbody::SetMass(float mass) {
+    if (!(mass > 0) || !std::isfinite(mass)) {
+        Log::Error(Str("Rigidbody mass must be positive (", mass, " on '", Name(), "')"));
+        return;
+    }
+    _mass = mass;
+    Changed();
+}
+
+void Rigidbody::SetUseGravity(bool use) {
+    _useGravity = use;
+    Changed();
+}
+
+void Rigidbody::SetDrag(float drag) {
+    _drag = drag;
+    Changed();
+}
+
+void Rigidbody::SetAngularDrag(float drag) {
+    _angularDrag = drag;
+    Changed();
+}
+
+void Rigidbody::SetFreezeRotation(bool freeze) {
+    _freezeRotation = freeze;
+    Changed();
+}
+
+void Rigidbody::SetKinematic(bool kinematic) {
+    if (_isKinematic == kinematic) return;
+    _isKinematic = kinematic;
+    _velocity = _angularVelocity = Vec3(0);
+    if (_physics) _physics->SwitchKinematic(*this);
+}
+
+Vec3 Rigidbody::Velocity() const {
+    if (_record && _record->body) return FromBt(_record->body->getLinearVelocity());
+    return _velocity;
+}
+
+void Rigidbody::SetVelocity(const Vec3& velocity) {
+    _velocity = velocity;
+    if (btRigidBody* b = DynamicBody(_record)) {
+        b->setLinearVelocity(ToBt(velocity));
+        b->activate(true);
+    }
+}
+
+Vec3 Rigidbody::AngularVelocity() const {
+    if (_record && _record->body) return FromBt(_record->body->getAngularVelocity());
+    return _angularVelocity;
+}
+
+void Rigidbody::SetAngularVelocity(const Vec3& velocity) {
+    _angularVelocity = velocity;
+    if (btRigidBody* b = DynamicBody(_record)) {
+        if (!_freezeRotation) b->setAngularVelocity(ToBt(velocity));
+        b->activate(true);
+    }
+}
+
+void Rigidbody::AddForce(const Vec3& force) {
+    if (btRigidBody* b = DynamicBody(_record)) {
+        b->applyCentralForce(ToBt(force));
+        b->activate(true);
+    }
+}
+
+void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint) {
+    if (btRigidBody* b = DynamicBody(_record)) {
+        b->applyForce(ToBt(force), ToBt(worldPoint) - b->getCenterOfMassPosition());
+        b->activate(true);
+    }
+}
+
+void Rigidbody::AddImpulse(const Vec3& impulse) {
+    if (btRigidBody* b = DynamicBody(_record)) {
+        b->applyCentralImpulse(ToBt(impulse));
+        b->activate(true);
+    }
+}
+
+void Rigidbody::AddImpulseAtPosition(const Vec3& impulse, const Vec3& worldPoint) {
+    if (btRigidBody* b = DynamicBody(_record)) {
+        b->applyImpulse(ToBt(impulse), ToBt(worldPoint) - b->getCenterOfMassPosition());
+        b->activate(true);
+    }
+}
+
+void Rigidbody::AddExplosionForce(float force, const Vec3& position, float radius, float upwardsModifier) {
+    btRigidBody* b = DynamicBody(_record);
+    if (!b) return;
+    const Vec3 centre = FromBt(b->getCenterOfMassPosition());
+    const float distance = glm::length(centre - position);
+    if (radius > 0 && distance > radius) return;
+    const float falloff = radius > 0 ? 1.0f - distance / radius : 1.0f;
+    // Pushing from below the real centre tilts the push upwards.
+    const Vec3 apparent = position - Vec3(0, upwardsModifier, 0);
+    Vec3 dir = NormalizedOrZero(centre - apparent);
+    if (dir == Vec3(0)) dir = kUp;
+    AddImpulse(dir * (force * falloff));
+}
+
+bool Rigidbody::IsSleeping() const {
+    return _record && _record->body && !_isKinematic && !_record->body->isActive();
+}
+
+void Rigidbody::WakeUp() {
+    if (btRigidBody* b = DynamicBody(_record)) b->activate(true);
+}
+
+void Rigidbody::Read(FieldReader& r) {
+    float mass = _mass;
+    if (r.Field("mass", mass)) {
+        if (mass > 0)
+            _mass = mass;
+        else
+            r.Error("mass", "must be positive");
+    }
+    r.Field("useGravity", _useGravity);
+    r.Field("drag", _drag);
+    r.Field("angularDrag", _angularDrag);
+    r.Field("isKinematic", _isKinematic);
+    r.Field("freezeRotation", _freezeRotation);
+}
+
+}  // namespace engine
