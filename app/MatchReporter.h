@@ -1,8 +1,10 @@
 // Watches a match from outside and prints it: the roster once it is generated, each
-// death as it happens and the result when the results panel opens.
+// death as it happens (with the killer and the weapon from the kill feed), the result
+// when the results panel opens, and the last one standing.
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -19,13 +21,18 @@ public:
     // Call once per frame after the match scene is loaded.
     void Observe(engine::World& world);
     void TimeUp(engine::World& world);
-    bool Finished() const { return _finished; }
+    // The result is in and at most one character is left.
+    bool Finished() const { return _resultShown && _lastStanding; }
 
 private:
     void PrintRoster(engine::World& world);
+    std::string Cause(engine::World& world, const CharacterParameters* victim);
 
     std::FILE* _out;
     std::vector<engine::Handle<CharacterParameters>> _alive;
+    std::size_t _feedLinesSeen = 0;
+    bool _rosterSeen = false;
     bool _rosterPrinted = false;
-    bool _finished = false;
+    bool _resultShown = false;
+    bool _lastStanding = false;
 };

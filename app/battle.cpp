@@ -10,6 +10,8 @@
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/tween/TweenManager.h"
 #include "game/GameComponents.h"
 
 #ifndef BATTLE_CONTENT_DIR
@@ -41,7 +43,11 @@ int main(int argc, char** argv) {
     config.seed = seed;
     config.contentDir = content;
     config.deterministicLoads = true;
+    engine::TweenManager tweens;  // before the world, so it outlives the world's teardown
     engine::World world(config);
+    world.AddSystem(&tweens);
+    world.SetService(&tweens);
+    engine::PhysicsWorld physics(world);  // after the world: it goes first at teardown
     if (!world.ContentFailure().empty()) {
         std::fprintf(stderr, "Cannot start: the content is broken (see above).\n");
         return 1;
@@ -59,6 +65,7 @@ int main(int argc, char** argv) {
     MatchReporter reporter(stdout);
     std::printf("Seed %llu, scene %s, up to %g s\n", static_cast<unsigned long long>(seed),
                 scene.c_str(), static_cast<double>(seconds));
+    std::fflush(stdout);
     while (world.GetClock().gameTime < seconds) {
         world.StepFixed();
         if (load->Failed()) {

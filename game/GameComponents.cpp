@@ -3,13 +3,19 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Content.h"
 #include "engine/anim/Animator.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderComponents.h"
 #include "game/ai/AimModule.h"
 #include "game/ai/EnemyController.h"
 #include "game/ai/NicknameGenerator.h"
 #include "game/core/RedZoneView.h"
 #include "game/ui/PlayerBarController.h"
+#include "game/tools/ShootoutBrain.h"
 #include "game/weapons/AutoDespawner.h"
+#include "game/weapons/BulletController.h"
+#include "game/weapons/LaserController.h"
+#include "game/weapons/StandartMissile.h"
+#include "game/weapons/WeaponController.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
@@ -38,10 +44,16 @@ void RegisterGameComponents() {
     engine::RegisterEngineComponents();
     engine::RegisterRenderComponents();
     engine::RegisterAnimComponents();
+    engine::RegisterPhysicsComponents();
     Add<AIModule::AimModule>();
     Add<AIModule::EnemyController>();
     Add<AIModule::NicknameGenerator>();
     Add<AutoDespawner>();
+    Add<BulletController>();
+    Add<LaserController>();
+    Add<ShootoutBrain>();
+    Add<StandartMissile>();
+    Add<WeaponController>();
     Add<RedZoneView>();
     Add<UI::DeathBar::PlayerBarController>();
     Add<AnalyticsManager>();

@@ -1,31 +1,74 @@
-// The vitals of every character: health, kills and name. Damage, death, healing and
-// the zone checker come with the combat work; the roster and the match already read
-// these fields.
+// The vitals of every character: health, kills and name; the single entry point for
+// damage; death (kill credit, feed line, controllers off, ragdoll, money, roster,
+// loss); healing; the red-zone checker; and the movement record others lead by.
 #pragma once
 
+#include <deque>
 #include <string>
+#include <vector>
 
-#include "engine/core/Component.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Content.h"
+
+namespace engine {
+class Collider;
+class Rigidbody;
+}  // namespace engine
+namespace UI::DeathBar {
+class PlayerBarController;
+}
+class BulletController;
 
 class CharacterParameters : public engine::Component {
 public:
     COMPONENT_TYPE("CharacterParameters")
     void Read(engine::FieldReader& r) override;
 
-    static inline bool DEBUG_MODE = false;
+    static inline bool DEBUG_MODE = false;  // log each death
 
     int BaseHealth = 100;
-    float CurrentHealth = 100;
-    bool IsEnemy = true;  // false only on the player's template
+    float CurrentHealth = 100;                         // may go below 0
+    std::vector<engine::ObjectRef> CheckVisibilitySockets;
+    bool IsEnemy = true;                               // false only on the player
+    int _maxPos = 10;                                  // movement samples kept, minus one
+    std::deque<float> _positions;                      // per-frame movement lengths, oldest first
+    engine::Vec3 _lastDirection{0};
+    engine::Vec3 _lastPos{0};
+    engine::Handle<UI::DeathBar::PlayerBarController> Bar;
     std::string CharacterName;
+    engine::Handle<engine::Animator> Anim, Anim2;
+    std::vector<engine::Handle<engine::Rigidbody>> rig;  // gathered on the first frame
+    engine::ObjectRef Money;                           // pickup shown where it died
+    engine::ObjectRef OnDeathActivator;
     int Kills = 0;
-    float AccuracyModifier = 1;
+    engine::ObjectRef Helm;                            // flies off below 40 health
+    bool death = false;
+    engine::RoutineHandle _redZoneDamage;
+    float AccuracyModifier = 1;                        // scales the held weapon's hit chance
+    engine::Vec3 _startBarScale{1};
+    std::vector<engine::Handle<engine::Collider>> colliders;
+    std::vector<engine::Handle<engine::Rigidbody>> rigidbodies;
+    engine::Handle<engine::Rigidbody> _mainRig;
+    engine::Handle<engine::Collider> _mainCollider;
 
-    // Sets the "dance" trigger on the character's animation.
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+
+    // val: damage; hitPos: world point of impact or zero for none; bc: the projectile,
+    // or null (zone damage). Ignored after death.
+    void MakeDamage(float val, const engine::Vec3& hitPos, BulletController* bc);
+    void AddHealth(float val);
+    // Mean of the recorded per-frame movements: metres per frame.
+    float LastSpeed() const;
+    engine::Vec3 LastDir() const { return _lastDirection; }
     void ShowWinDance();
-    int WinDances() const { return _winDances; }
 
 private:
-    int _winDances = 0;
+    engine::Routine SwitchOffRagdoll();
+    engine::Routine RedZoneChecker();
+    engine::Routine FreeRagdoll();
+    engine::Routine HideBar();
+    void UpdateBar(float coef);
 };

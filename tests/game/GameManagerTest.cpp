@@ -61,7 +61,7 @@ TEST(GameManager, OutlivingTheLastBotWinsAndFreezesBeforeTheWait) {
 
     // Everything of the win happened inside the last death.
     CharacterParameters* p = m.player();
-    EXPECT_EQ(p->WinDances(), 1);
+    EXPECT_EQ(p->Anim->TriggerCount("dance"), 1);
     EXPECT_TRUE(p->Object().GetComponentInChildren<CameraController>()->InWinPose());
     EXPECT_TRUE(p->Object().GetComponent<CharacterController3d>()->EndGameBlocked());
     EXPECT_EQ(Events(), (std::vector<std::string>{"ProgressionStart", "Top:1", "ProgressionWin"}));

@@ -44,7 +44,8 @@ std::string MatchSceneJson(const MatchOptions& o) {
     return scene.dump();
 }
 
-MatchFixture::MatchFixture(MatchOptions options) : _tw(TestWorldOptions{.seed = options.seed}) {
+MatchFixture::MatchFixture(MatchOptions options)
+    : _tw(TestWorldOptions{.seed = options.seed, .withPhysics = true}) {
     _tw.world().LoadSceneNow("Startup");
     _tw.AddScene(MatchSceneJson(options));
     _tw.world().LoadSceneNow("TestMatch");

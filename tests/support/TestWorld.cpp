@@ -25,7 +25,11 @@ engine::WorldConfig MakeConfig(const TestWorldOptions& o) {
 std::string ContentDir() { return BATTLE_CONTENT_DIR; }
 
 TestWorld::TestWorld(TestWorldOptions options)
-    : _world(MakeConfig(options)), _frameTime(options.frameTime) {}
+    : _world(MakeConfig(options)), _frameTime(options.frameTime) {
+    _world.AddSystem(&_tweens);
+    _world.SetService(&_tweens);
+    if (options.withPhysics) _physics.emplace(_world);
+}
 
 void TestWorld::Seconds(float seconds) {
     const int frames = static_cast<int>(std::ceil(seconds / _frameTime - 1e-4f));

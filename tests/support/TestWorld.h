@@ -1,18 +1,24 @@
 // A headless world for tests and benchmarks: fixed frame time, seeded generator,
-// the project's content, and helpers to step frames and build objects.
+// the project's content, a TweenManager registered on it, and helpers to step frames
+// and build objects.
 #pragma once
 
 #include <string>
 
 #include "engine/core/Content.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/tween/TweenManager.h"
+
+#include <optional>
 
 namespace testing_support {
 
 struct TestWorldOptions {
     float frameTime = 1.0f / 60.0f;
     std::uint64_t seed = 1;
-    bool withContent = true;  // load the project's content/ templates
+    bool withContent = true;   // load the project's content/ templates
+    bool withPhysics = false;  // register a physics service on the world
 };
 
 class TestWorld {
@@ -21,6 +27,8 @@ public:
 
     engine::World& world() { return _world; }
     engine::World* operator->() { return &_world; }
+    // Null unless the options asked for physics.
+    engine::PhysicsWorld* physics() { return _physics ? &*_physics : nullptr; }
 
     // One frame of the fixed frame time.
     void Frame() { _world.StepFixed(); }
@@ -42,7 +50,11 @@ public:
     }
 
 private:
+    // Before the world: it outlives the world's teardown hooks, which may kill tweens.
+    engine::TweenManager _tweens;
     engine::World _world;
+    // After the world: the physics service goes first at teardown.
+    std::optional<engine::PhysicsWorld> _physics;
     float _frameTime;
 };
 

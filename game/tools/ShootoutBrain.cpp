@@ -1,0 +1,84 @@
+#include "game/tools/ShootoutBrain.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "game/core/CharacterParameters.h"
+#include "game/core/CharactersManager.h"
+#include "game/core/ICharacter.h"
+#include "game/weapons/LaserController.h"
+#include "game/weapons/WeaponController.h"
+
+void ShootoutBrain::Read(engine::FieldReader& r) {
+    r.Field("Weapon", Weapon);
+    r.Field("HandSocket", HandSocket);
+    r.Field("Range", Range);
+    r.Field("AimHeight", AimHeight);
+    r.Field("TurnSpeed", TurnSpeed);
+}
+
+WeaponController* ShootoutBrain::Held() const { return _weapon.Get(); }
+
+void ShootoutBrain::Start() {
+    _cp = engine::Handle<CharacterParameters>(Object().GetComponent<CharacterParameters>());
+    ICharacter* holder = Object().GetComponent<ICharacter>();
+    if (!_cp || !holder) {
+        engine::Log::Warning("Attention! A fighter needs vitals and a weapon holder on :" + Name());
+        return;
+    }
+    engine::SceneObject* socket = HandSocket.Get();
+    engine::SceneObject* gun = GetWorld().Instantiate(Weapon.name);
+    WeaponController* wc = gun ? gun->GetComponent<WeaponController>() : nullptr;
+    if (!wc) {
+        engine::Log::Warning("Attention! There is no weapon for the fighter :" + Name());
+        return;
+    }
+    gun->GetTransform().SetParent(socket ? &socket->GetTransform() : &GetTransform(), false);
+    gun->GetTransform().SetLocalPosition(engine::Vec3(0));
+    gun->GetTransform().SetLocalRotation(engine::IdentityQuat());
+    wc->SetCharacter(holder, _cp.Get());
+    // A laser takes its owner when its gun is made; this gun was made before it had one.
+    if (LaserController* laser = wc->_laser.Get()) laser->InitOwner(_cp.Get());
+    holder->SetWeapon(wc, true);
+    _weapon = engine::Handle<WeaponController>(wc);
+}
+
+void ShootoutBrain::Update() {
+    CharacterParameters* self = _cp.Get();
+    WeaponController* wc = _weapon.Get();
+    if (!self || !wc || self->death) return;
+    CharactersManager* roster = CharactersManager::Instance();
+    if (!roster) return;
+    // The nearest living character in range.
+    CharacterParameters* target = nullptr;
+    float best = Range * Range;
+    const engine::Vec3 here = GetTransform().Position();
+    for (CharacterParameters* c : roster->GetClosest(*self, Range)) {
+        engine::Vec3 d = c->GetTransform().Position() - here;
+        const float d2 = glm::dot(d, d);
+        if (d2 < best) {
+            best = d2;
+            target = c;
+        }
+    }
+    if (!target) {
+        wc->EndFiring();
+        return;
+    }
+    const engine::Vec3 aim = target->GetTransform().Position() + engine::Vec3(0, AimHeight, 0);
+    // Turn the body about the up axis toward the target, at most TurnSpeed per second.
+    engine::Vec3 flat = aim - here;
+    flat.y = 0;
+    if (glm::dot(flat, flat) > 1e-6f) {
+        const float want = std::atan2(flat.x, flat.z) * 57.29578f;
+        const float have = GetTransform().EulerAngles().y;
+        float delta = std::fmod(want - have + 540.0f, 360.0f) - 180.0f;
+        const float step = TurnSpeed * engine::Time::DeltaTime();
+        delta = std::clamp(delta, -step, step);
+        GetTransform().Rotate(engine::kUp, delta, engine::Space::World);
+    }
+    wc->SetTarget(aim);
+    wc->StartFiring();
+}

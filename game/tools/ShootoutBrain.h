@@ -1,0 +1,30 @@
+// A scripted fighter for the arena: arms its character with a weapon template and,
+// every frame, turns to the nearest living character and shoots at it. Stands in for
+// the bots' brain where only the combat itself is being watched.
+#pragma once
+
+#include "engine/core/Content.h"
+
+class CharacterParameters;
+class WeaponController;
+
+class ShootoutBrain : public engine::Component {
+public:
+    COMPONENT_TYPE("ShootoutBrain")
+    void Read(engine::FieldReader& r) override;
+
+    engine::TemplateRef Weapon;     // the gun to hold
+    engine::ObjectRef HandSocket;   // where the gun sits
+    float Range = 60;               // metres; farther characters are ignored
+    float AimHeight = 1.2f;         // aim this high above the target's feet
+    float TurnSpeed = 240;          // degrees per second
+
+    void Start() override;
+    void Update() override;
+
+    WeaponController* Held() const;
+
+private:
+    engine::Handle<CharacterParameters> _cp;
+    engine::Handle<WeaponController> _weapon;
+};
