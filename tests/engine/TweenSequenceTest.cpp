@@ -233,6 +233,7 @@ TEST(TweenSequence, ANestedSequencePlaysAgainInEveryLoopOfItsParent) {
         EXPECT_EQ(s.b.LocalScale(), Vec3(1.5f));
         s.w.Frames(2);
         EXPECT_EQ(innerCallbacks, loop + 1);
+        EXPECT_EQ(s.b.LocalScale(), Vec3(1)) << "the new loop starts with the inner sequence rewound too";
     }
 }
 
