@@ -71,8 +71,9 @@ void WeaponController::SetCharacter(ICharacter* c, CharacterParameters* cp) {
 }
 
 void WeaponController::StartFiring() {
-    if (!_firing) _startFireTime = engine::Time::GameTime();
+    if (!_firing) _startFireTime = GetWorld().GetClock().gameTime;
     _firing = true;
+    // Shown again every frame the holder fires, during a reload too.
     if (LaserController* laser = _laser.Get()) laser->Show();
 }
 
@@ -88,7 +89,9 @@ void WeaponController::StartReload() {
 }
 
 void WeaponController::LateUpdate() {
-    const float now = engine::Time::GameTime();
+    // The delays are compared on the game clock itself: rounded to a float, a delay of
+    // a whole number of frames would pass a frame early or late depending on the hour.
+    const double now = GetWorld().GetClock().gameTime;
     if (LaserController* laser = _laser.Get()) {
         if (!_firing || _reloading) return;
         Aim();
@@ -120,7 +123,9 @@ void WeaponController::Aim() {
     const float d2 = glm::dot(d, d);
     const CharacterParameters* cp = _cp.Get();
     const float accuracy = cp ? cp->AccuracyModifier : 1.0f;
-    if (random.Value() < HitChance.Evaluate(d2) * accuracy) return;
+    const float chance = HitChance.Evaluate(d2) * accuracy;
+    // Value() can return 1 itself: a sure hit must hold on it too.
+    if (random.Value() < chance || chance >= 1) return;
     // A miss goes 2 to 5 degrees off on both axes.
     auto pushOut = [](float a) { return a < 0 && a > -2 ? -2.0f : (a >= 0 && a < 2 ? 2.0f : a); };
     const float mx = pushOut(random.Range(-5.0f, 5.0f));
@@ -130,7 +135,7 @@ void WeaponController::Aim() {
 
 void WeaponController::MakeShot() {
     Aim();
-    _lastFireTime = engine::Time::GameTime();
+    _lastFireTime = GetWorld().GetClock().gameTime;
     engine::SceneObject* socket = Socket.Get();
     const engine::Transform& from = socket ? socket->GetTransform() : GetTransform();
     const Vec3 pos = from.Position();
@@ -177,6 +182,9 @@ engine::Routine WeaponController::SmoothRefill() {
     const float step = _reloadingTime / static_cast<float>(n);
     for (std::size_t i = 0; i < n; ++i) {
         co_await engine::Wait::Seconds(0.9f * step);
+        // Waits end on whole frames, so a long magazine can outlast the reload: past its
+        // end the rounds are already back and being fired.
+        if (!_reloading) co_return;
         if (engine::SceneObject* o = _activeBullets[i].Get()) o->SetActive(true);
     }
     BulletsCount = MagCount;

@@ -32,10 +32,10 @@ public:
     WeaponColor Color = WeaponColor::None;
     bool _firing = false;
     bool _reloading = false;
-    float _lastFireTime = 0;
+    double _lastFireTime = 0;            // game clock; see LateUpdate
     float _fireDelay = 0.2f;             // 60 / FireSpeed, from creation
     float _reloadingTime = 1.25f;
-    float _startFireTime = 0;
+    double _startFireTime = 0;
     float _minStartFireDelay = 0.25f;
     engine::Handle<CharacterParameters> _cp;
     engine::Vec3 _target{0};
