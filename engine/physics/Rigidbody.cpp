@@ -137,7 +137,9 @@ void Rigidbody::AddExplosionForce(float force, const Vec3& position, float radiu
     const Vec3 apparent = position - Vec3(0, upwardsModifier, 0);
     Vec3 dir = NormalizedOrZero(centre - apparent);
     if (dir == Vec3(0)) dir = kUp;
-    AddImpulse(dir * (force * falloff));
+    // A force over the next fixed step, like AddForce: 5000 moves a 10 kg limb at a
+    // few metres per second, not hundreds.
+    AddForce(dir * (force * falloff));
 }
 
 bool Rigidbody::IsSleeping() const {

@@ -50,7 +50,7 @@ public:
     void AddForceAtPosition(const Vec3& force, const Vec3& worldPoint);
     void AddImpulse(const Vec3& impulse);
     void AddImpulseAtPosition(const Vec3& impulse, const Vec3& worldPoint);
-    // An impulse of up to `force` along the line from the explosion to the body's centre,
+    // A force (acting over the next fixed step) of up to `force` along the line from the explosion to the body's centre,
     // falling off linearly to zero at `radius` (none beyond it; radius 0: no fall-off).
     // `upwardsModifier` moves the apparent centre of the explosion that far down, so
     // the push also lifts.

@@ -126,6 +126,8 @@ void CharacterParameters::MakeDamage(float val, const Vec3& hitPos, BulletContro
     if (engine::SceneObject* helm = Helm.Get(); helm && CurrentHealth < 40) {
         helm->GetTransform().SetParent(nullptr, true);
         CurrentHealth -= val;  // the bar keeps the value above
+        // Its collider went off with the ragdoll's; a loose helmet needs it to land.
+        for (engine::Collider* c : helm->GetComponentsInChildren<engine::Collider>(true)) c->SetEnabled(true);
         if (auto* body = helm->GetComponent<engine::Rigidbody>()) {
             body->SetKinematic(false);
             GameManager* gm = GameManager::Instance();

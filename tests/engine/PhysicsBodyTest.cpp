@@ -215,15 +215,16 @@ TEST(PhysicsBody, ExplosionPushesAwayAndUp) {
         const char* name;
         Vec3 at;
         float force, radius, upwards;
-        Vec3 velocity;  // of a 1 kg body right after
+        Vec3 velocity;  // of a 1 kg body after the one fixed step the force acts over
     };
+    // A force over one 1/60 s step: 600 N gives a 1 kg body 10 m/s.
     const float k = 7.0f / std::sqrt(13.0f);
     const Row rows[] = {
-        {"away along the line", {3, 0, 0}, 10, 10, 0, {7, 0, 0}},
-        {"the upward modifier lifts", {3, 0, 0}, 10, 10, 2, {3 * k, 2 * k, 0}},
-        {"nearer is stronger", {0, 0, -1}, 10, 10, 0, {0, 0, -9}},
-        {"beyond the radius nothing", {12, 0, 0}, 10, 10, 0, {0, 0, 0}},
-        {"radius 0: full force anywhere", {0, 20, 0}, 10, 0, 0, {0, 10, 0}},
+        {"away along the line", {3, 0, 0}, 600, 10, 0, {7, 0, 0}},
+        {"the upward modifier lifts", {3, 0, 0}, 600, 10, 2, {3 * k, 2 * k, 0}},
+        {"nearer is stronger", {0, 0, -1}, 600, 10, 0, {0, 0, -9}},
+        {"beyond the radius nothing", {12, 0, 0}, 600, 10, 0, {0, 0, 0}},
+        {"radius 0: full force anywhere", {0, 20, 0}, 600, 0, 0, {0, 10, 0}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -232,7 +233,9 @@ TEST(PhysicsBody, ExplosionPushesAwayAndUp) {
         Rigidbody* rb = Body(ball);
         rb->SetUseGravity(false);
         rb->AddExplosionForce(r.force, {0, 0, 0}, r.radius, r.upwards);
-        EXPECT_TRUE(Near(rb->Velocity(), r.velocity, 1e-4f));
+        EXPECT_TRUE(Near(rb->Velocity(), Vec3(0), 1e-6f)) << "a force, not an impulse";
+        s.tw.Frame();
+        EXPECT_TRUE(Near(rb->Velocity(), r.velocity, 1e-3f));
         if (glm::length(r.velocity) > 0) {
             s.tw.Frames(10);
             EXPECT_GT(glm::dot(ball->GetTransform().Position() - r.at, r.velocity), 0) << "it moved that way";

@@ -219,6 +219,7 @@ TEST(Missile, AKillThrowsTheRagdollAwayFromTheBlast) {
     EXPECT_EQ(shooter->Kills, 1);
     ASSERT_EQ(w.Feed().Lines().size(), 1u);
     EXPECT_EQ(w.Feed().Lines()[0].weap, WeaponName::RPG);
+    w.tw().Frame();  // the blast is a force over the next physics step
     int pushed = 0;
     for (engine::Rigidbody* body : bot->Object().GetComponentsInChildren<engine::Rigidbody>()) {
         if (&body->Object() == &bot->Object()) continue;

@@ -80,6 +80,8 @@ TEST(Vitals, DamageLowersHealthAndBarAndTheHelmetDoublesTheFirstHitBelowForty) {
         // Off the head it is a loose body of its own.
         EXPECT_EQ(h->GetTransform().Parent() == nullptr, c.helmetOff);
         EXPECT_EQ(h->GetComponent<engine::Rigidbody>()->IsKinematic(), !c.helmetOff);
+        // ... that lands on the ground instead of falling through it.
+        EXPECT_EQ(h->GetComponent<engine::Collider>()->Enabled(), c.helmetOff);
     }
 }
 
