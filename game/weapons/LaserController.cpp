@@ -32,6 +32,9 @@ void LaserController::LateUpdate() {
         engine::DebugDraw::DrawLine(from, from + dir * _laserDistance, {0, 0, 0, 1}, 0.2f);
         return;
     }
+    // A fallen holder's gun would go on killing unseen from the ragdoll's hands.
+    const CharacterParameters* owner = Char.Get();
+    if (owner && owner->death) return;
     if (auto* victim = hit->collider->Object().GetComponent<CharacterParameters>()) {
         victim->MakeDamage(static_cast<float>(Damage) * engine::Time::DeltaTime(), hit->point, this);
         engine::DebugDraw::DrawLine(from, hit->point, {0, 1, 0, 1}, 0.2f);

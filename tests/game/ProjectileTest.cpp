@@ -279,6 +279,7 @@ TEST(Laser, DamagesItsDamagePerSecondAlongItsRayShownOrNot) {
         {"at the end of its reach", true, 60.2f, false, 10},
         {"beyond its reach", true, 61, false, 0},
         {"behind a wall", true, 10, true, 0},
+        {"its owner dead", true, 10, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,6 +288,7 @@ TEST(Laser, DamagesItsDamagePerSecondAlongItsRayShownOrNot) {
         CharacterParameters* v = w.Spawn("TestDummy", {0, 0, c.target});
         if (c.wall) w.Box({0, 1, c.target / 2}, {4, 4, 0.5f});
         LaserController* laser = PlaceLaser(w, {0, 1, 0}, owner, 10);
+        if (std::string(c.name) == "its owner dead") owner->MakeDamage(1000, Vec3(0), nullptr);
         if (c.shown) laser->Show(); else laser->Hide();
         w.tw().Frames(60);
         EXPECT_NEAR(100 - v->CurrentHealth, c.taken, 1e-3f);
