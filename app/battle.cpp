@@ -1,5 +1,6 @@
-// The game's executable. Runs a match headless from a seed and prints what happens:
-// the roster, each death, the result. Same seed, same output.
+// The game's executable. Opens a window where a display exists; otherwise, or with
+// --headless, runs a match headless from a seed and prints what happens: the roster,
+// each death, the result. Same seed, same output.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -7,10 +8,12 @@
 #include <string>
 
 #include "app/MatchReporter.h"
+#include "app/WindowedGame.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Window.h"
 #include "engine/tween/TweenManager.h"
 #include "game/GameComponents.h"
 
@@ -18,27 +21,9 @@
 #define BATTLE_CONTENT_DIR "content"
 #endif
 
-int main(int argc, char** argv) {
-    CLI::App cli{"Battle: one player and 59 bots in a shrinking zone."};
-    bool headless = false;
-    std::uint64_t seed = 1;
-    float seconds = 600;
-    std::string scene = "VuzoruVaredoRozo";
-    std::string content = BATTLE_CONTENT_DIR;
-    bool verbose = false;
-    cli.add_flag("--headless", headless, "Run without a window (the only mode of this build)");
-    cli.add_option("--seed", seed, "Seed of the shared random generator")->capture_default_str();
-    cli.add_option("--seconds", seconds, "Game seconds to simulate at most")
-        ->check(CLI::PositiveNumber)
-        ->capture_default_str();
-    cli.add_option("--scene", scene, "Scene to play")->capture_default_str();
-    cli.add_option("--content", content, "Content folder")->capture_default_str();
-    cli.add_flag("--verbose", verbose, "Also print the game's log messages");
-    CLI11_PARSE(cli, argc, argv);
+namespace {
 
-    engine::Log::SetQuiet(!verbose);
-    RegisterGameComponents();
-
+int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, const std::string& content) {
     engine::WorldConfig config;
     config.seed = seed;
     config.contentDir = content;
@@ -52,19 +37,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Cannot start: the content is broken (see above).\n");
         return 1;
     }
-    const auto scenes = world.Content()->SceneNames();
-    if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) {
-        std::string list;
-        for (const auto& s : scenes) list += (list.empty() ? "" : ", ") + s;
-        std::fprintf(stderr, "Unknown scene '%s'. Scenes: %s\n", scene.c_str(), list.c_str());
-        return 1;
-    }
     if (!world.LoadSceneNow("Startup")) return 1;
 
     auto load = world.LoadSceneAsync(scene);
     MatchReporter reporter(stdout);
-    std::printf("Seed %llu, scene %s, up to %g s\n", static_cast<unsigned long long>(seed),
-                scene.c_str(), static_cast<double>(seconds));
+    std::printf("Seed %llu, scene %s, up to %g s\n", static_cast<unsigned long long>(seed), scene.c_str(),
+                static_cast<double>(seconds));
     std::fflush(stdout);
     while (world.GetClock().gameTime < seconds) {
         world.StepFixed();
@@ -77,4 +55,86 @@ int main(int argc, char** argv) {
     }
     if (!reporter.Finished()) reporter.TimeUp(world);
     return 0;
+}
+
+bool ParseResolution(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    try {
+        width = std::stoi(text.substr(0, x));
+        height = std::stoi(text.substr(x + 1));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return width >= 320 && height >= 200 && width <= 16384 && height <= 16384;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Battle: one player and 59 bots in a shrinking zone."};
+    bool headless = false;
+    bool windowed = false;
+    std::uint64_t seed = 1;
+    float seconds = 0;
+    std::string scene = "VuzoruVaredoRozo";
+    std::string content = BATTLE_CONTENT_DIR;
+    std::string resolution = "1280x720";
+    int benchFrames = 0;
+    bool verbose = false;
+    std::string screenshot;
+    cli.add_flag("--headless", headless, "Run without a window, as fast as possible");
+    cli.add_option("--seed", seed, "Seed of the shared random generator")->capture_default_str();
+    cli.add_option("--seconds", seconds, "Game seconds to play at most (headless default 600; windowed: no limit)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--scene", scene, "Scene to play (VuzoruVaredoRozo, Arena)")->capture_default_str();
+    cli.add_option("--content", content, "Content folder")->capture_default_str();
+    cli.add_option("--resolution", resolution, "Window size, WIDTHxHEIGHT")->capture_default_str();
+    cli.add_flag("--windowed", windowed, "A window instead of fullscreen (the default is fullscreen)");
+    cli.add_option("--bench-frames", benchFrames, "Windowed: measure this many frames, print the times, quit")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--screenshot", screenshot, "Windowed: save the last frame drawn to this PNG file");
+    cli.add_flag("--verbose", verbose, "Also print the game's log messages");
+    CLI11_PARSE(cli, argc, argv);
+
+    engine::Log::SetQuiet(!verbose);
+    RegisterGameComponents();
+
+    int width = 0, height = 0;
+    if (!ParseResolution(resolution, width, height)) {
+        std::fprintf(stderr, "--resolution wants WIDTHxHEIGHT, for example 1280x720 (got '%s').\n", resolution.c_str());
+        return 1;
+    }
+    {
+        // The scene must exist before anything opens.
+        engine::ContentLibrary library(content);
+        const auto scenes = library.SceneNames();
+        if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) {
+            std::string list;
+            for (const auto& s : scenes) list += (list.empty() ? "" : ", ") + s;
+            std::fprintf(stderr, "Unknown scene '%s'. Scenes: %s\n", scene.c_str(), list.c_str());
+            return 1;
+        }
+    }
+    if (!headless && engine::DisplayAvailable()) {
+        WindowedOptions o;
+        o.seed = seed;
+        o.seconds = seconds;
+        o.scene = scene;
+        o.content = content;
+        o.width = width;
+        o.height = height;
+        o.windowed = windowed;
+        o.benchFrames = benchFrames;
+        o.verbose = verbose;
+        o.screenshot = screenshot;
+        std::string error;
+        const int rc = RunWindowed(o, error);
+        if (rc >= 0) {
+            if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+            return rc;
+        }
+        std::fprintf(stderr, "No window (%s); playing headless.\n", error.c_str());
+    }
+    return RunHeadless(seed, seconds > 0 ? seconds : 600, scene, content);
 }

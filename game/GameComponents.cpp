@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/UiSystem.h"
 #include "game/ai/AimModule.h"
 #include "game/ai/EnemyController.h"
 #include "game/ai/NicknameGenerator.h"
@@ -44,6 +45,7 @@ void RegisterGameComponents() {
     engine::RegisterEngineComponents();
     engine::RegisterRenderComponents();
     engine::RegisterAnimComponents();
+    engine::RegisterUiComponents();
     engine::RegisterPhysicsComponents();
     Add<AIModule::AimModule>();
     Add<AIModule::EnemyController>();

@@ -99,6 +99,8 @@ def character(name, tag, is_enemy, look, extra_components=(), extra_children=(),
             # Drag 0.9 gives a parachute's few metres per second; frozen so it stays upright.
             {"type": "Rigidbody", "mass": 70, "drag": 0.9, "freezeRotation": True},
             {"type": "Animator", "controller": "empty"},
+            # Turns the limbs from the animator's parameters while it is enabled.
+            {"type": "HumanoidPose", "Anim": "."},
             vitals,
         ] + list(extra_components),
         "children": children,

@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.h"
 
+#include "engine/anim/HumanoidPose.h"
 #include "engine/core/Content.h"
 
 namespace engine {
@@ -32,6 +33,9 @@ int Animator::TriggerCount(const std::string& name) const {
     return it == _triggerCounts.end() ? 0 : it->second;
 }
 
-void RegisterAnimComponents() { ComponentRegistry::Register<Animator>(Animator::kTypeName); }
+void RegisterAnimComponents() {
+    ComponentRegistry::Register<Animator>(Animator::kTypeName);
+    ComponentRegistry::Register<HumanoidPose>(HumanoidPose::kTypeName);
+}
 
 }  // namespace engine

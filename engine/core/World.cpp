@@ -118,6 +118,7 @@ void World::Step(float realDeltaTime) {
     _startNow.swap(_startQueue);
 
     // 2. Input and application notifications.
+    for (FrameSystem* s : _systems) s->InputStep();
     DeliverNotifications();
     phase(FramePhase::Input);
 

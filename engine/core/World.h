@@ -48,6 +48,8 @@ struct FrameProfile {
 class FrameSystem {
 public:
     virtual ~FrameSystem() = default;
+    // Step 2, before application notifications: this frame's input state is made.
+    virtual void InputStep() {}
     virtual void Physics(float /*gameDeltaTime*/) {}  // step 3
     virtual void Update(float /*gameDeltaTime*/) {}   // end of step 5, after components
     virtual void Render() {}                          // step 8

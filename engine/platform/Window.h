@@ -16,6 +16,7 @@ struct WindowConfig {
     bool vsync = true;
     bool resizable = true;
     bool hidden = false;     // offscreen tests
+    bool glesOnly = false;   // skip desktop GL: OpenGL ES 3.0 or nothing (tests of that path)
 };
 
 class Window {

@@ -1,0 +1,151 @@
+#include "app/WindowedGame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "app/MatchReporter.h"
+#include "app/SpectatorCamera.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/OverlayText.h"
+#include "engine/ui/UiRenderer.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct FrameTimes {
+    std::vector<double> ms;
+    std::vector<int> drawCalls;
+    void Print(std::FILE* out) const {
+        if (ms.empty()) return;
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0;
+        for (double m : ms) sum += m;
+        double calls = 0;
+        for (int c : drawCalls) calls += c;
+        const std::size_t p95 = std::min(sorted.size() - 1, static_cast<std::size_t>(sorted.size() * 0.95));
+        std::fprintf(out, "Frames: %zu, mean %.2f ms, 95th percentile %.2f ms, draw calls %.1f a frame\n",
+                     ms.size(), sum / static_cast<double>(ms.size()), sorted[p95],
+                     calls / static_cast<double>(drawCalls.size()));
+    }
+};
+
+}  // namespace
+
+int RunWindowed(const WindowedOptions& o, std::string& error) {
+    engine::WindowConfig wc;
+    wc.width = o.width;
+    wc.height = o.height;
+    wc.windowed = o.windowed;
+    wc.vsync = o.benchFrames == 0;  // measure the work, not the display's rate
+    std::unique_ptr<engine::Window> window = engine::Window::Create(wc, error);
+    if (!window) return -1;
+
+    // Services live longer than the World: they outlast its teardown hooks.
+    engine::Input input;
+    engine::TweenManager tweens;
+    engine::UiSystem ui;
+    engine::WorldConfig config;
+    config.seed = o.seed;
+    config.contentDir = o.content;
+    config.deterministicLoads = false;  // the loading screen animates while it loads
+    engine::World world(config);
+    if (!world.ContentFailure().empty()) {
+        error = "the content is broken (see above)";
+        return 1;
+    }
+    world.AddSystem(&input);
+    world.SetService(&input);
+    world.AddSystem(&tweens);
+    world.SetService(&tweens);
+    world.AddSystem(&ui);
+    world.SetService(&ui);
+    engine::PhysicsWorld physics(world);
+
+    engine::Renderer renderer(world, window->IsGles());
+    world.AddSystem(&renderer);
+    engine::UiRenderer uiRenderer;
+    if (!uiRenderer.Init(window->IsGles(), error)) return 1;
+    renderer.AddOverlayPass([&](const engine::OverlayContext& c) { uiRenderer.Draw(world, c.view.width, c.view.height); });
+    engine::Platform platform(*window, input);
+
+    if (!world.LoadSceneNow("Startup")) {
+        error = "the start-up scene could not be loaded";
+        return 1;
+    }
+    auto load = world.LoadSceneAsync(o.scene);
+    engine::OverlayTextConfig overlayConfig;
+    overlayConfig.name = "FrameTimes";
+    overlayConfig.visible = false;
+    engine::OverlayText overlay = engine::OverlayText::Create(world, overlayConfig);
+    MatchReporter reporter(stdout);
+    std::printf("Seed %llu, scene %s in a %dx%d window (%s)\n", static_cast<unsigned long long>(o.seed),
+                o.scene.c_str(), window->Width(), window->Height(), window->GlVersion().c_str());
+    std::printf("Keys: Tab next character, F free camera (WASD, Q/E, arrows), F3 frame times, "
+                "F11 fullscreen, F12 screenshot, Esc quit\n");
+    std::fflush(stdout);
+
+    FrameTimes times;
+    const int warmUp = 30;
+    int frame = 0;
+    auto last = Clock::now();
+    double smoothedMs = 16.7;
+    while (!platform.QuitRequested()) {
+        platform.PumpEvents(world);
+        if (input.WasPressed(engine::Key::Escape)) break;
+        const int w = platform.Width(), h = platform.Height();
+        ui.SetScreenSize(w, h);
+        renderer.SetViewport(w, h);
+        if (input.WasPressed(engine::Key::F3)) overlay.SetVisible(!overlay.Visible());
+
+        const auto now = Clock::now();
+        const float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        world.Step(o.benchFrames > 0 ? 1.0f / 60.0f : dt);
+        const bool lastFrame = (o.seconds > 0 && world.GetClock().gameTime >= o.seconds) ||
+                               (o.benchFrames > 0 && static_cast<int>(times.ms.size()) + 1 >= o.benchFrames &&
+                                frame >= warmUp);
+        if (lastFrame && !o.screenshot.empty()) platform.SaveScreenshot(o.screenshot);
+        platform.Present();
+
+        const double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
+        smoothedMs += (frameMs - smoothedMs) * 0.1;
+        if (overlay.Visible()) {
+            const engine::RenderStats& s = renderer.Stats();
+            overlay.SetText(engine::Str("fps ", static_cast<int>(1000.0 / smoothedMs + 0.5), "   frame ",
+                                        static_cast<int>(smoothedMs * 100) / 100.0, " ms\ndraw calls ", s.drawCalls,
+                                        "   instances ", s.instances, "   particles ", s.particles, "\n",
+                                        engine::FrameProfileText(world.Profile())));
+        }
+        if (load->Failed()) {
+            error = "the scene '" + o.scene + "' could not be loaded (see above)";
+            return 1;
+        }
+        if (load->Done()) {
+            reporter.Observe(world);
+            // Watch the match once there is someone to watch.
+            engine::Camera* cam = engine::Camera::Main();
+            if (cam && !cam->Object().GetComponent<SpectatorCamera>()) cam->Object().AddComponent<SpectatorCamera>();
+        }
+        if (o.benchFrames > 0 && ++frame > warmUp) {
+            times.ms.push_back(frameMs);
+            times.drawCalls.push_back(renderer.Stats().drawCalls);
+            if (static_cast<int>(times.ms.size()) >= o.benchFrames) break;
+        }
+        if (o.seconds > 0 && world.GetClock().gameTime >= o.seconds) break;
+    }
+    times.Print(stdout);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// The game in a window: the platform, the renderer and the interface around the same
+// World the headless runner uses, a watching camera and the F3 frame-time overlay.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct WindowedOptions {
+    std::uint64_t seed = 1;
+    float seconds = 0;          // game seconds before it closes by itself; 0: never
+    std::string scene = "VuzoruVaredoRozo";
+    std::string content;
+    int width = 1280, height = 720;
+    bool windowed = true;
+    int benchFrames = 0;        // > 0: measure that many frames, print, and quit
+    bool verbose = false;
+    std::string screenshot;     // saves the last frame drawn to this PNG file
+};
+
+// Runs until the window closes; the process exit code. Returns -1 when no window
+// could be opened (the caller falls back to a headless match), with the reason in
+// `error`.
+int RunWindowed(const WindowedOptions& options, std::string& error);

@@ -1,0 +1,18 @@
+// The user's own folders on a desktop (XDG base and user directories), for files the
+// game writes for the user rather than for itself.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// XDG_PICTURES_DIR from the user-dirs.dirs file ($XDG_CONFIG_HOME or ~/.config), else
+// ~/Pictures when it exists; empty when neither names a folder.
+std::string PicturesFolder();
+// The game's data folder: $XDG_DATA_HOME/battle, else ~/.local/share/battle. Not created.
+std::string DataFolder();
+// Where screenshots go: the pictures folder, else the data folder's "screenshots";
+// created when missing. Empty (logged) when it cannot be.
+std::string ScreenshotFolder();
+
+}  // namespace engine

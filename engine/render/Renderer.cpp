@@ -1,0 +1,488 @@
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <span>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/ParticleSimulator.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/TrailHistory.h"
+#include "engine/render/internal/EffectsPass.h"
+#include "engine/render/internal/GlShader.h"
+#include "engine/render/internal/GpuResources.h"
+#include "engine/render/internal/InstanceBatches.h"
+#include "engine/render/internal/ShaderSources.h"
+#include "engine/render/internal/ShadowMap.h"
+
+namespace engine {
+
+using namespace render_internal;
+
+namespace {
+const std::string kBaseColor = "_BaseColor";
+const std::string kBaseMap = "_BaseMap";
+
+// The sky and the light it throws back.
+const Vec3 kZenith{0.32f, 0.52f, 0.82f};
+const Vec3 kHorizon{0.74f, 0.82f, 0.90f};
+const Vec3 kBelowHorizon{0.52f, 0.55f, 0.58f};
+const Vec3 kAmbientSky{0.42f, 0.47f, 0.55f};
+const Vec3 kAmbientGround{0.30f, 0.28f, 0.25f};
+constexpr float kFogStart = 0.45f;  // of the far clip: where things start to fade into the sky
+
+// When the scene has no light.
+const Vec3 kDefaultSunEuler{50, -30, 0};
+
+Mat4 ModelMatrix(const Vec3& position, const Quat& rotation, const Vec3& scale) {
+    Mat4 m = glm::mat4_cast(rotation);
+    m[0] *= scale.x;
+    m[1] *= scale.y;
+    m[2] *= scale.z;
+    m[3] = Vec4(position, 1);
+    return m;
+}
+
+Vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+int ShadowModeIndex(ShadowMode m) {
+    switch (m) {
+        case ShadowMode::None: return 0;
+        case ShadowMode::Hard: return 1;
+        case ShadowMode::Soft: return 2;
+    }
+    return 0;
+}
+}  // namespace
+
+struct Renderer::Impl {
+    Impl(World& w, bool g, RendererConfig c)
+        : world(w), gles(g), config(c), particles(c.seed, c.maxParticles) {}
+
+    World& world;
+    bool gles;
+    RendererConfig config;
+
+    MeshCache meshes;
+    TextureCache textures;
+    std::unique_ptr<ShadowMap> shadowMap;
+    std::unique_ptr<EffectsPass> effects;
+    unsigned meshProgram = 0, shadowProgram = 0, skyProgram = 0;
+    unsigned skyVao = 0, instanceBuffer = 0, casterBuffer = 0;
+
+    struct {
+        int viewProj, lightViewProj, normalBias, shadowMode, shadowTexel, shadowDistance, lightDir, lightColor,
+            ambientSky, ambientGround, fogColor, fogRange, cameraPos, cameraForward;
+    } mesh{};
+    struct {
+        int invViewProj, cameraPos, zenith, horizon, below, lightDir, lightColor;
+    } sky{};
+    int shadowLightViewProj = -1;
+
+    InstanceBatches batches, casters;
+    ParticleSimulator particles;
+    TrailHistory trails;
+    std::vector<TrailHistory::RibbonVertex> ribbons, lines;
+
+    // This frame's live components, gathered once.
+    std::vector<MeshRenderer*> renderers;
+    std::vector<ParticleSystem*> systems;
+    std::vector<TrailRenderer*> trailRenderers;
+    std::vector<LaserBeam*> lasers;
+    Light* light = nullptr;
+
+    std::vector<std::pair<int, OverlayPass>> overlays;
+    int nextOverlay = 1;
+
+    RenderStats stats;
+    CameraView lastView;
+    RenderTarget* target = nullptr;
+    int viewportWidth = 1280, viewportHeight = 720;
+    Handle<Camera> camera;
+    bool shadowOverride = false;
+    ShadowMode overrideMode = ShadowMode::Soft;
+    std::uint64_t simulatedFrame = ~0ull;
+    bool warnedNoCamera = false, warnedGlError = false;
+
+    bool Valid() const { return meshProgram && shadowProgram && skyProgram && effects && effects->Valid(); }
+    void Setup();
+    void Gather();
+    void Simulate(const CameraView& view);
+    void BuildInstances(const CameraView& view, const Frustum& viewVolume, const Frustum& lightVolume, bool shadows);
+    void ShadowPass(const Mat4& lightViewProj);
+    void MainPass(const CameraView& view, const Mat4& lightViewProj, const Vec3& lightForward, const Vec3& lightColor,
+                  ShadowMode mode);
+    void SetupMeshProgram(const CameraView& view, const Mat4& lightViewProj, const Vec3& toLight,
+                          const Vec3& lightColor, ShadowMode mode);
+    void DrawBatches(std::span<const Batch> range);
+    void DrawSky(const CameraView& view, const Vec3& toLight, const Vec3& lightColor);
+    void Frame();
+};
+
+void Renderer::Impl::Setup() {
+    meshProgram = CompileProgram("meshes", shaders::kMeshVertex, shaders::kMeshFragment, gles);
+    shadowProgram = CompileProgram("shadows", shaders::kShadowVertex, shaders::kShadowFragment, gles);
+    skyProgram = CompileProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, gles);
+    effects = std::make_unique<EffectsPass>(gles);
+    shadowMap = std::make_unique<ShadowMap>(config.shadowMapSize);
+    if (meshProgram) {
+        auto u = [this](const char* n) { return glGetUniformLocation(meshProgram, n); };
+        mesh = {u("uViewProj"),     u("uLightViewProj"), u("uNormalBias"),   u("uShadowMode"), u("uShadowTexel"),
+                u("uShadowDistance"), u("uLightDir"),    u("uLightColor"),   u("uAmbientSky"), u("uAmbientGround"),
+                u("uFogColor"),     u("uFogRange"),      u("uCameraPos"),    u("uCameraForward")};
+        glUseProgram(meshProgram);
+        glUniform1i(u("uTexture"), 0);
+        glUniform1i(u("uShadowMap"), 1);
+    }
+    if (skyProgram) {
+        auto u = [this](const char* n) { return glGetUniformLocation(skyProgram, n); };
+        sky = {u("uInvViewProj"), u("uCameraPos"), u("uZenith"), u("uHorizon"), u("uBelow"), u("uLightDir"),
+               u("uLightColor")};
+    }
+    if (shadowProgram) shadowLightViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
+    glUseProgram(0);
+    glGenVertexArrays(1, &skyVao);  // the sky's triangle comes from gl_VertexID alone
+    glGenBuffers(1, &instanceBuffer);
+    glGenBuffers(1, &casterBuffer);
+    if (!Valid()) Log::Error("Renderer: shaders failed (see above); frames will be blank");
+}
+
+void Renderer::Impl::Gather() {
+    renderers.clear();
+    systems.clear();
+    trailRenderers.clear();
+    lasers.clear();
+    light = nullptr;
+    // One walk over the live components; the casts are cheaper than one walk a type.
+    for (Component* c : world.FindObjectsOfType<Component>()) {
+        if (!c->Enabled()) continue;
+        if (auto* mr = dynamic_cast<MeshRenderer*>(c)) renderers.push_back(mr);
+        else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) systems.push_back(ps);
+        else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) trailRenderers.push_back(tr);
+        else if (auto* lb = dynamic_cast<LaserBeam*>(c)) lasers.push_back(lb);
+        else if (auto* l = dynamic_cast<Light*>(c); l && !light) light = l;
+    }
+}
+
+void Renderer::Impl::Simulate(const CameraView& view) {
+    const Clock& clock = world.GetClock();
+    // Once a frame, however often the frame is drawn.
+    if (simulatedFrame != clock.frameCount) {
+        simulatedFrame = clock.frameCount;
+        particles.Step(systems, clock.deltaTime);
+        trails.Step(trailRenderers, clock.gameTime);
+    }
+    ribbons.clear();
+    trails.BuildRibbons(clock.gameTime, view.position, ribbons);
+    for (LaserBeam* beam : lasers) {
+        if (!beam->Showing()) continue;
+        const Transform& t = beam->GetTransform();
+        const Vec3 from = t.Position();
+        const Vec3 to = from + t.Forward() * beam->length;
+        const TrailHistory::Point points[2] = {{from, clock.gameTime}, {to, clock.gameTime}};
+        Color glow = beam->color;
+        glow.a *= 0.35f;
+        Color core{0.5f + 0.5f * beam->color.r, 0.5f + 0.5f * beam->color.g, 0.5f + 0.5f * beam->color.b,
+                   beam->color.a};
+        TrailHistory::BuildRibbon(points, clock.gameTime, 1, beam->width * 4, glow, view.position, ribbons);
+        TrailHistory::BuildRibbon(points, clock.gameTime, 1, beam->width, core, view.position, ribbons);
+    }
+    lines.clear();
+    if (DebugDraw::Enabled)
+        for (const DebugDraw::Line& l : DebugDraw::Lines()) {
+            lines.push_back({l.from, l.color, 0.5f});
+            lines.push_back({l.to, l.color, 0.5f});
+        }
+}
+
+void Renderer::Impl::BuildInstances(const CameraView& view, const Frustum& viewVolume, const Frustum& lightVolume,
+                                    bool shadows) {
+    batches.Clear();
+    casters.Clear();
+    for (MeshRenderer* mr : renderers) {
+        const Transform& t = mr->GetTransform();
+        const Vec3 scale = t.LossyScale();
+        const float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+        if (maxScale < 1e-6f) continue;  // scaled away (a coin before it pops up)
+        const int meshId = meshes.Find(mr->mesh);
+        const GpuMesh& gm = meshes.Get(meshId);
+        const Material& m = *mr->SharedMaterial();
+        const Color color = m.GetColor(kBaseColor);
+        const int textureId = textures.Find(m.GetTexture(kBaseMap));
+        const bool transparent = color.a < 0.999f || textures.Translucent(textureId);
+        if (transparent && color.a < 0.002f) continue;
+        const Vec3 position = t.Position();
+        const float radius = gm.radius * maxScale;
+        const bool seen = viewVolume.IntersectsSphere(position, radius);
+        const bool casts = shadows && mr->castShadows && !transparent && lightVolume.IntersectsSphere(position, radius);
+        if (!seen && !casts) continue;
+        const Vec2 offset = m.GetTextureOffset(kBaseMap);
+        const InstanceData d{ModelMatrix(position, t.Rotation(), scale), ToVec4(color),
+                             Vec4(offset.x, offset.y, gm.unlit ? 1.0f : 0.0f, 0)};
+        if (seen) batches.Add({meshId, textureId, transparent}, d, glm::distance(position, view.position));
+        if (casts) casters.Add({meshId, 0, false}, d, 0);
+    }
+    batches.Finish();
+    casters.Finish();
+}
+
+void Renderer::Impl::ShadowPass(const Mat4& lightViewProj) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap->Framebuffer());
+    glViewport(0, 0, shadowMap->Size(), shadowMap->Size());
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (casters.InstanceCount() == 0) return;
+    // Closed meshes cast from their far faces only: half the fill (the ground is one
+    // big box), and lit faces cannot shadow themselves. Open shells cast from both.
+    glFrontFace(GL_CW);
+    glCullFace(GL_FRONT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+    glBindBuffer(GL_ARRAY_BUFFER, casterBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(casters.InstanceCount() * sizeof(InstanceData)),
+                 casters.Instances().data(), GL_STREAM_DRAW);
+    for (const Batch& b : casters.Batches()) {
+        const GpuMesh& gm = meshes.Get(b.key.mesh);
+        if (gm.doubleSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        meshes.BindInstances(b.key.mesh, casterBuffer, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+        ++stats.drawCalls;
+        ++stats.shadowDrawCalls;
+        stats.triangles += static_cast<std::int64_t>(gm.indexCount / 3) * b.count;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+}
+
+void Renderer::Impl::SetupMeshProgram(const CameraView& view, const Mat4& lightViewProj, const Vec3& toLight,
+                                      const Vec3& lightColor, ShadowMode mode) {
+    const Mat4 viewProj = view.ViewProjection();
+    const Vec3 forward = view.Forward();
+    const Vec2 fogRange{view.farClip * kFogStart, view.farClip};
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(mesh.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+    glUniform1f(mesh.normalBias, 0.04f);
+    glUniform1i(mesh.shadowMode, ShadowModeIndex(mode));
+    glUniform1f(mesh.shadowTexel, 1.0f / static_cast<float>(shadowMap->Size()));
+    glUniform1f(mesh.shadowDistance, std::min(config.shadowDistance, view.farClip));
+    glUniform3fv(mesh.lightDir, 1, &toLight.x);
+    glUniform3fv(mesh.lightColor, 1, &lightColor.x);
+    glUniform3fv(mesh.ambientSky, 1, &kAmbientSky.x);
+    glUniform3fv(mesh.ambientGround, 1, &kAmbientGround.x);
+    glUniform3fv(mesh.fogColor, 1, &kHorizon.x);
+    glUniform2fv(mesh.fogRange, 1, &fogRange.x);
+    glUniform3fv(mesh.cameraPos, 1, &view.position.x);
+    glUniform3fv(mesh.cameraForward, 1, &forward.x);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap->Texture());
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::Impl::DrawBatches(std::span<const Batch> range) {
+    for (const Batch& b : range) {
+        const GpuMesh& gm = meshes.Get(b.key.mesh);
+        if (gm.doubleSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        glBindTexture(GL_TEXTURE_2D, textures.GlName(b.key.texture));
+        meshes.BindInstances(b.key.mesh, instanceBuffer, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+        ++stats.drawCalls;
+        stats.instances += static_cast<int>(b.count);
+        stats.triangles += static_cast<std::int64_t>(gm.indexCount / 3) * b.count;
+    }
+}
+
+void Renderer::Impl::DrawSky(const CameraView& view, const Vec3& toLight, const Vec3& lightColor) {
+    const Mat4 invViewProj = glm::inverse(view.ViewProjection());
+    glUseProgram(skyProgram);
+    glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, &invViewProj[0][0]);
+    glUniform3fv(sky.cameraPos, 1, &view.position.x);
+    glUniform3fv(sky.zenith, 1, &kZenith.x);
+    glUniform3fv(sky.horizon, 1, &kHorizon.x);
+    glUniform3fv(sky.below, 1, &kBelowHorizon.x);
+    glUniform3fv(sky.lightDir, 1, &toLight.x);
+    glUniform3fv(sky.lightColor, 1, &lightColor.x);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    ++stats.triangles;
+}
+
+void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj, const Vec3& lightForward,
+                              const Vec3& lightColor, ShadowMode mode) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target ? target->Framebuffer() : 0);
+    glViewport(0, 0, view.width, view.height);
+    glDepthMask(GL_TRUE);
+    glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const Vec3 toLight = -NormalizedOrZero(lightForward);
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batches.InstanceCount() * sizeof(InstanceData)),
+                 batches.Instances().data(), GL_STREAM_DRAW);
+    const std::span<const Batch> all = batches.Batches();
+    const auto firstClear = std::find_if(all.begin(), all.end(), [](const Batch& b) { return b.key.transparent; });
+    const std::size_t opaqueCount = static_cast<std::size_t>(firstClear - all.begin());
+
+    // Opaque meshes. They wind so that cross(b - a, c - a) points out, which in a
+    // left-handed world seen through a left-handed clip space is clockwise on screen.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    SetupMeshProgram(view, lightViewProj, toLight, lightColor, mode);
+    DrawBatches(all.first(opaqueCount));
+
+    // The sky at the far plane, only where the opaque meshes left the depth clear.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    DrawSky(view, toLight, lightColor);
+
+    // See-through meshes far to near, then the effects: blended, depth-tested, not written.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(meshProgram);
+    DrawBatches(all.subspan(opaqueCount));
+    glDisable(GL_CULL_FACE);
+    const EffectsFrame ef{view, view.ViewProjection(), kHorizon, Vec2(view.farClip * kFogStart, view.farClip)};
+    EffectsCounts counts;
+    effects->DrawParticles(particles.Sprites(), ef, counts);
+    effects->DrawRibbons(ribbons, ef, counts);
+    effects->DrawLines(lines, ef, counts);
+    stats.drawCalls += counts.drawCalls;
+    stats.triangles += counts.triangles;
+    stats.particles = particles.Count();
+}
+
+void Renderer::Impl::Frame() {
+    const auto started = std::chrono::steady_clock::now();
+    stats = {};
+    const int width = std::max(target ? target->Width() : viewportWidth, 1);
+    const int height = std::max(target ? target->Height() : viewportHeight, 1);
+    Camera* cam = camera.Get();
+    if (!cam) cam = Camera::Main();
+    CameraView view;
+    view.width = width;
+    view.height = height;
+    if (cam) {
+        view = MakeCameraView(*cam, width, height);
+        warnedNoCamera = false;
+    } else if (!warnedNoCamera) {
+        Log::Warning("Renderer: no camera to look through; drawing the sky only");
+        warnedNoCamera = true;
+    }
+    lastView = view;
+
+    if (Valid()) {
+        Gather();
+        Simulate(view);
+        Vec3 lightForward = QuatFromEuler(kDefaultSunEuler) * kForward;
+        Vec3 lightColor{1, 0.97f, 0.9f};
+        ShadowMode mode = ShadowMode::Soft;
+        if (light) {
+            lightForward = light->GetTransform().Forward();
+            lightColor = Vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
+            mode = light->shadows;
+        }
+        if (shadowOverride) mode = overrideMode;
+        if (!shadowMap->Valid()) mode = ShadowMode::None;
+        const bool shadows = mode != ShadowMode::None && cam;
+        const Mat4 lightViewProj =
+            FitDirectionalShadow(view, lightForward, config.shadowDistance, shadowMap->Size());
+        if (cam) {
+            BuildInstances(view, FrustumFromMatrix(view.ViewProjection()), FrustumFromMatrix(lightViewProj), shadows);
+        } else {
+            batches.Clear();
+            batches.Finish();
+        }
+        if (shadows) ShadowPass(lightViewProj);
+        MainPass(view, lightViewProj, lightForward, lightColor, shadows ? mode : ShadowMode::None);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, target ? target->Framebuffer() : 0);
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // After-3D passes over the finished picture; over a copy, since a pass may add or remove passes.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const auto passes = overlays;
+    for (const auto& [id, pass] : passes) pass(OverlayContext{lastView, stats});
+
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR && !warnedGlError) {
+        Log::Error(Str("Renderer: GL error 0x", std::hex, e, " in a frame (reported once)"));
+        warnedGlError = true;
+    }
+    stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+Renderer::Renderer(World& world, bool gles, RendererConfig config)
+    : _impl(std::make_unique<Impl>(world, gles, config)) {
+    _impl->Setup();
+}
+
+Renderer::~Renderer() {
+    if (_impl->meshProgram) glDeleteProgram(_impl->meshProgram);
+    if (_impl->shadowProgram) glDeleteProgram(_impl->shadowProgram);
+    if (_impl->skyProgram) glDeleteProgram(_impl->skyProgram);
+    glDeleteVertexArrays(1, &_impl->skyVao);
+    glDeleteBuffers(1, &_impl->instanceBuffer);
+    glDeleteBuffers(1, &_impl->casterBuffer);
+}
+
+void Renderer::Render() { _impl->Frame(); }
+
+void Renderer::SetViewport(int width, int height) {
+    _impl->viewportWidth = std::max(width, 1);
+    _impl->viewportHeight = std::max(height, 1);
+}
+
+void Renderer::SetTarget(RenderTarget* target) { _impl->target = target; }
+
+void Renderer::SetCamera(Camera* camera) { _impl->camera = Handle<Camera>(camera); }
+
+void Renderer::OverrideShadows(bool enabled, ShadowMode mode) {
+    _impl->shadowOverride = enabled;
+    _impl->overrideMode = mode;
+}
+
+int Renderer::AddOverlayPass(OverlayPass pass) {
+    const int id = _impl->nextOverlay++;
+    _impl->overlays.emplace_back(id, std::move(pass));
+    return id;
+}
+
+void Renderer::RemoveOverlayPass(int id) {
+    std::erase_if(_impl->overlays, [id](const auto& p) { return p.first == id; });
+}
+
+const RenderStats& Renderer::Stats() const { return _impl->stats; }
+
+void Renderer::WaitForGpu() const { glFinish(); }
+
+const CameraView& Renderer::LastView() const { return _impl->lastView; }
+
+bool Renderer::IsGles() const { return _impl->gles; }
+
+}  // namespace engine

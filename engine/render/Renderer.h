@@ -1,0 +1,84 @@
+// Draws the current World through a camera: instanced meshes with materials, a sun
+// with shadows, fog and sky, particles, trails, lines and laser beams. A FrameSystem:
+// frame step 8 calls Render(). Needs a current GL context (engine/platform/Window)
+// for its whole life; game code never includes this header.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/core/Camera.h"
+#include "engine/core/Handle.h"
+#include "engine/core/World.h"
+#include "engine/render/CameraMath.h"
+#include "engine/render/RenderComponents.h"
+
+namespace engine {
+
+class RenderTarget;
+
+// What the last Render() did. Transient: overwritten every frame.
+struct RenderStats {
+    int drawCalls = 0;        // every draw call of the frame, shadow pass included
+    int shadowDrawCalls = 0;  // of which in the shadow pass
+    int instances = 0;        // mesh instances drawn in the main pass
+    std::int64_t triangles = 0;  // triangles submitted, shadow pass included
+    int particles = 0;
+    double cpuMs = 0;         // time spent in Render() on this thread
+};
+
+struct RendererConfig {
+    int shadowMapSize = 2048;     // texels a side [Limit: 256..8192]
+    float shadowDistance = 70;    // metres from the camera that receive shadows
+    int maxParticles = 20000;     // across all systems; emission beyond is dropped
+    std::uint64_t seed = 0x5eed;  // particle randomness (never the World's generator)
+};
+
+// The view an after-3D pass draws over: the camera of the frame and the pixel size
+// of the target. The target framebuffer is bound, depth test off, alpha blending on.
+struct OverlayContext {
+    const CameraView& view;
+    const RenderStats& stats;
+};
+
+class Renderer : public FrameSystem {
+public:
+    // Compiles shaders and builds meshes now; needs a current GL context. `gles`:
+    // the context is OpenGL ES 3 (Window::IsGles) rather than desktop GL 3.3.
+    Renderer(World& world, bool gles, RendererConfig config = {});
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void Render() override;
+
+    // Size in pixels of the window's drawable area (drawn when no target is set).
+    void SetViewport(int width, int height);
+    // Draws into `target` instead of the window; null for the window again. The
+    // target must outlive its use here.
+    void SetTarget(RenderTarget* target);
+    // Looks through `camera` instead of Camera::Main(); null for the main camera.
+    void SetCamera(Camera* camera);
+    // The light's shadow mode unless overridden (tests and quality settings).
+    void OverrideShadows(bool enabled, ShadowMode mode = ShadowMode::Soft);
+
+    // After-3D passes (the user interface): run in order of addition, every frame.
+    using OverlayPass = std::function<void(const OverlayContext&)>;
+    int AddOverlayPass(OverlayPass pass);
+    void RemoveOverlayPass(int id);
+
+    const RenderStats& Stats() const;
+    // Blocks until the GL has finished every command so far (for measurements).
+    void WaitForGpu() const;
+    // The view of the last frame (camera pose, lens, pixel size); transient.
+    const CameraView& LastView() const;
+    // Whether the shaders were built for OpenGL ES 3 rather than desktop GL 3.3.
+    bool IsGles() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace engine

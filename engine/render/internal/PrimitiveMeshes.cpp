@@ -1,0 +1,213 @@
+#include "engine/render/internal/PrimitiveMeshes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace engine::render_internal {
+
+namespace {
+constexpr float kPi = 3.14159265358979323846f;
+
+// One point of a profile turned about the y axis: radius, height, the profile's
+// outward normal in the (radius, height) plane, and the texture's v.
+struct ProfilePoint {
+    float r, y, nr, ny, v;
+};
+
+class Builder {
+public:
+    explicit Builder(MeshData& m) : _m(m) {}
+
+    std::uint32_t Vertex(const Vec3& p, const Vec3& n, const Vec2& uv) {
+        _m.vertices.push_back({p, NormalizedOrZero(n), uv});
+        return static_cast<std::uint32_t>(_m.vertices.size() - 1);
+    }
+
+    // Keeps the winding rule whatever order the caller gave; drops slivers (poles).
+    void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        const MeshVertex &va = _m.vertices[a], &vb = _m.vertices[b], &vc = _m.vertices[c];
+        const Vec3 cr = glm::cross(vb.position - va.position, vc.position - va.position);
+        if (glm::dot(cr, cr) < 1e-14f) return;
+        if (glm::dot(cr, va.normal + vb.normal + vc.normal) < 0) std::swap(b, c);
+        _m.indices.insert(_m.indices.end(), {a, b, c});
+    }
+
+    void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        Triangle(a, b, c);
+        Triangle(a, c, d);
+    }
+
+    void Box(const Vec3& center, const Vec3& size) {
+        const Vec3 h = size * 0.5f;
+        const std::array<Vec3, 6> normals = {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 1, 0),
+                                             Vec3(0, -1, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)};
+        for (const Vec3& n : normals) {
+            // Two axes across the face.
+            const Vec3 u = std::abs(n.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+            const Vec3 v = glm::cross(n, u);
+            std::uint32_t idx[4];
+            const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (int i = 0; i < 4; ++i) {
+                const Vec3 p = center + (n + u * corners[i].x + v * corners[i].y) * h;
+                idx[i] = Vertex(p, n, {corners[i].x * 0.5f + 0.5f, corners[i].y * 0.5f + 0.5f});
+            }
+            Quad(idx[0], idx[1], idx[2], idx[3]);
+        }
+    }
+
+    // Turns a profile about the y axis; `uRepeat` wraps the texture that many times.
+    void Lathe(const std::vector<ProfilePoint>& profile, int segments, float uRepeat = 1) {
+        const std::uint32_t base = static_cast<std::uint32_t>(_m.vertices.size());
+        const int ring = segments + 1;  // the seam is duplicated for its texture coordinates
+        for (const ProfilePoint& p : profile)
+            for (int j = 0; j <= segments; ++j) {
+                const float a = 2 * kPi * static_cast<float>(j) / static_cast<float>(segments);
+                const float c = std::cos(a), s = std::sin(a);
+                Vertex({p.r * c, p.y, p.r * s}, {p.nr * c, p.ny, p.nr * s},
+                       {uRepeat * static_cast<float>(j) / static_cast<float>(segments), p.v});
+            }
+        for (std::size_t i = 0; i + 1 < profile.size(); ++i)
+            for (int j = 0; j < segments; ++j) {
+                const std::uint32_t a = base + static_cast<std::uint32_t>(i * ring + j);
+                const std::uint32_t d = base + static_cast<std::uint32_t>((i + 1) * ring + j);
+                Quad(a, a + 1, d + 1, d);
+            }
+    }
+
+    // A flat disc at height y facing up (+1) or down (-1).
+    void Disc(float y, float radius, float facing, int segments) {
+        const std::uint32_t center = Vertex({0, y, 0}, {0, facing, 0}, {0.5f, 0.5f});
+        const std::uint32_t first = static_cast<std::uint32_t>(_m.vertices.size());
+        for (int j = 0; j <= segments; ++j) {
+            const float a = 2 * kPi * static_cast<float>(j) / static_cast<float>(segments);
+            Vertex({radius * std::cos(a), y, radius * std::sin(a)}, {0, facing, 0},
+                   {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+        }
+        for (int j = 0; j < segments; ++j)
+            Triangle(center, first + static_cast<std::uint32_t>(j), first + static_cast<std::uint32_t>(j + 1));
+    }
+
+    // A flat ring between two radii at height y, both faces.
+    void Annulus(float y, float inner, float outer, int segments) {
+        for (float facing : {1.0f, -1.0f}) {
+            const std::uint32_t first = static_cast<std::uint32_t>(_m.vertices.size());
+            for (int j = 0; j <= segments; ++j) {
+                const float a = 2 * kPi * static_cast<float>(j) / static_cast<float>(segments);
+                const float c = std::cos(a), s = std::sin(a);
+                Vertex({inner * c, y, inner * s}, {0, facing, 0}, {0, 0});
+                Vertex({outer * c, y, outer * s}, {0, facing, 0}, {1, 0});
+            }
+            for (int j = 0; j < segments; ++j) {
+                const std::uint32_t a = first + static_cast<std::uint32_t>(2 * j);
+                Quad(a, a + 1, a + 3, a + 2);
+            }
+        }
+    }
+
+    // Applies a rotation and offset to the vertices added since `from`.
+    void Move(std::size_t from, const Quat& q, const Vec3& offset) {
+        for (std::size_t i = from; i < _m.vertices.size(); ++i) {
+            _m.vertices[i].position = q * _m.vertices[i].position + offset;
+            _m.vertices[i].normal = q * _m.vertices[i].normal;
+        }
+    }
+
+private:
+    MeshData& _m;
+};
+
+// An ellipse arc from the top (theta 0) down to `toTheta`, radii a across and b up,
+// centred at height cy.
+std::vector<ProfilePoint> EllipseArc(float a, float b, float cy, float fromTheta, float toTheta, int steps) {
+    std::vector<ProfilePoint> out;
+    for (int i = 0; i <= steps; ++i) {
+        const float t = fromTheta + (toTheta - fromTheta) * static_cast<float>(i) / static_cast<float>(steps);
+        const float s = std::sin(t), c = std::cos(t);
+        out.push_back({a * s, cy + b * c, s / a, c / b, 1 - static_cast<float>(i) / static_cast<float>(steps)});
+    }
+    return out;
+}
+
+void Sphere(Builder& b) { b.Lathe(EllipseArc(0.5f, 0.5f, 0, 0, kPi, 12), 20); }
+
+void Capsule(Builder& b) {
+    // Caps a quarter of the height each, so the whole fills a 1 x 1 collider box.
+    auto top = EllipseArc(0.5f, 0.25f, 0.25f, 0, kPi / 2, 5);
+    auto bottom = EllipseArc(0.5f, 0.25f, -0.25f, kPi / 2, kPi, 5);
+    top.insert(top.end(), bottom.begin(), bottom.end());
+    b.Lathe(top, 16);
+}
+
+void Cylinder(Builder& b, float radius, float halfHeight, int segments) {
+    b.Lathe({{radius, halfHeight, 1, 0, 1}, {radius, -halfHeight, 1, 0, 0}}, segments);
+    b.Disc(halfHeight, radius, 1, segments);
+    b.Disc(-halfHeight, radius, -1, segments);
+}
+
+void Plane(Builder& b) {
+    const std::uint32_t a = b.Vertex({-0.5f, 0, -0.5f}, {0, 1, 0}, {0, 0});
+    const std::uint32_t c = b.Vertex({0.5f, 0, -0.5f}, {0, 1, 0}, {1, 0});
+    const std::uint32_t d = b.Vertex({0.5f, 0, 0.5f}, {0, 1, 0}, {1, 1});
+    const std::uint32_t e = b.Vertex({-0.5f, 0, 0.5f}, {0, 1, 0}, {0, 1});
+    b.Quad(a, c, d, e);
+}
+
+void Zone(Builder& b, MeshData& m) {
+    // Built about y as a lathe, then turned so the tube's axis is local z.
+    const std::size_t from = m.vertices.size();
+    b.Lathe({{0.5f, 0.5f, 1, 0, 1}, {0.5f, -0.5f, 1, 0, 0}}, 64, 32);
+    b.Move(from, glm::angleAxis(kPi / 2, kRight), Vec3(0));
+}
+
+void Helmet(Builder& b) {
+    b.Lathe(EllipseArc(0.165f, 0.14f, -0.12f, 0, kPi / 2, 6), 16);
+    b.Annulus(-0.12f, 0.15f, 0.2f, 16);
+}
+
+void Coin(Builder& b, MeshData& m) {
+    const std::size_t from = m.vertices.size();
+    Cylinder(b, 0.25f, 0.025f, 20);
+    b.Move(from, glm::angleAxis(kPi / 2, kRight), Vec3(0, 0.45f, 0));
+}
+
+void Gun(Builder& b) {
+    b.Box({0, 0.03f, 0.2f}, {0.07f, 0.09f, 0.5f});     // body and barrel, to the muzzle
+    b.Box({0, 0.0f, -0.12f}, {0.06f, 0.11f, 0.16f});   // stock
+    b.Box({0, -0.1f, 0.15f}, {0.05f, 0.13f, 0.06f});   // grip
+    b.Box({0, -0.1f, 0.27f}, {0.045f, 0.12f, 0.07f});  // magazine
+    b.Box({0, 0.09f, 0.22f}, {0.02f, 0.03f, 0.1f});    // sight
+}
+
+constexpr std::array<std::string_view, 10> kNames = {"box",  "sphere", "capsule", "cylinder", "plane",
+                                                     "dome", "zone",   "coin",    "helmet",   "gun"};
+}  // namespace
+
+std::span<const std::string_view> PrimitiveMeshNames() { return kNames; }
+
+bool BuildPrimitiveMesh(std::string_view name, MeshData& out) {
+    out = MeshData{};
+    Builder b(out);
+    if (name == "box") b.Box(Vec3(0), Vec3(1));
+    else if (name == "sphere") Sphere(b);
+    else if (name == "capsule") Capsule(b);
+    else if (name == "cylinder") Cylinder(b, 0.5f, 0.5f, 20);
+    else if (name == "plane") Plane(b);
+    else if (name == "dome") {
+        b.Lathe(EllipseArc(1.5f, 0.9f, -0.3f, 0, kPi * 0.45f, 8), 20);
+        out.doubleSided = true;
+    } else if (name == "zone") {
+        Zone(b, out);
+        out.doubleSided = true;
+        out.unlit = true;
+    } else if (name == "coin") Coin(b, out);
+    else if (name == "helmet") {
+        Helmet(b);
+        out.doubleSided = true;
+    } else if (name == "gun") Gun(b);
+    else return false;
+    for (const MeshVertex& v : out.vertices) out.boundingRadius = std::max(out.boundingRadius, glm::length(v.position));
+    return true;
+}
+
+}  // namespace engine::render_internal

@@ -1,0 +1,111 @@
+#include "engine/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+bool ParseEnum(std::string_view name, FillMethod& out) {
+    static constexpr std::pair<std::string_view, FillMethod> kNames[] = {
+        {"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
+        {"Vertical", FillMethod::Vertical}, {"Radial", FillMethod::Radial}};
+    for (const auto& [n, v] : kNames)
+        if (n == name) {
+            out = v;
+            return true;
+        }
+    return false;
+}
+
+void Image::Read(FieldReader& r) {
+    r.Field("color", color);
+    std::string sprite;
+    if (r.Field("sprite", sprite)) SetSprite(std::move(sprite));
+    r.Field("fillMethod", fillMethod);
+    float amount = _fillAmount;
+    if (r.Field("fillAmount", amount)) SetFillAmount(amount);
+    r.Field("fillOrigin", fillOrigin);
+    r.Field("fillClockwise", fillClockwise);
+    r.Field("raycastTarget", raycastTarget);
+}
+
+void Image::SetSprite(std::string name) {
+    static constexpr std::pair<std::string_view, SpriteShape> kShapes[] = {
+        {"", SpriteShape::Solid}, {"solid", SpriteShape::Solid}, {"circle", SpriteShape::Circle},
+        {"ring", SpriteShape::Ring}, {"rounded", SpriteShape::Rounded}};
+    _shape = SpriteShape::Solid;
+    bool known = false;
+    for (const auto& [n, shape] : kShapes)
+        if (n == name) {
+            _shape = shape;
+            known = true;
+        }
+    if (!known) {
+        static std::vector<std::string> reported;
+        if (std::find(reported.begin(), reported.end(), name) == reported.end()) {
+            reported.push_back(name);
+            Log::Message(Str("UI: no sprite named '", name, "'; drawn as a plain box"));
+        }
+    }
+    _sprite = std::move(name);
+}
+
+void Image::SetFillAmount(float amount) {
+    _fillAmount = amount == amount ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+}
+
+ImageGeometry Image::Geometry(const Rect& box) const {
+    ImageGeometry g;
+    g.rect = box;
+    g.shape = _shape;
+    g.clockwise = fillClockwise;
+    const float f = _fillAmount;
+    switch (fillMethod) {
+        case FillMethod::None: break;
+        case FillMethod::Horizontal:
+            g.rect.width = box.width * f;
+            if (fillOrigin == 1) {
+                g.rect.x = box.x + box.width * (1 - f);
+                g.uvMin.x = 1 - f;
+            } else {
+                g.uvMax.x = f;
+            }
+            break;
+        case FillMethod::Vertical:
+            g.rect.height = box.height * f;
+            if (fillOrigin == 1) {
+                g.rect.y = box.y + box.height * (1 - f);
+                g.uvMin.y = 1 - f;
+            } else {
+                g.uvMax.y = f;
+            }
+            break;
+        case FillMethod::Radial: {
+            constexpr float kPi = std::numbers::pi_v<float>;
+            static constexpr float kStart[] = {-kPi / 2, 0, kPi / 2, kPi};  // bottom, right, top, left
+            g.sweep = f;
+            g.startAngle = kStart[std::clamp(fillOrigin, 0, 3)];
+            break;
+        }
+    }
+    return g;
+}
+
+bool Image::InSweep(Vec2 uv) const {
+    const ImageGeometry g = Geometry({0, 0, 1, 1});
+    if (g.sweep >= 1) return true;
+    const Vec2 q = uv - Vec2(0.5f);
+    if (q == Vec2(0)) return g.sweep > 0;
+    constexpr float kTurn = 2 * std::numbers::pi_v<float>;
+    const float a = std::atan2(q.y, q.x);
+    float rel = std::fmod(g.clockwise ? g.startAngle - a : a - g.startAngle, kTurn);
+    if (rel < 0) rel += kTurn;
+    return rel <= g.sweep * kTurn;
+}
+
+}  // namespace engine

@@ -1,0 +1,323 @@
+#include "engine/ui/UiRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+namespace {
+// Fragment modes; the shader's numbers.
+enum Mode : int { kSolid = 0, kGlyph = 1, kCircle = 2, kRing = 3, kRounded = 4 };
+
+constexpr const char* kVertexShader = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aParams;
+layout(location = 4) in vec2 aSize;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+flat out vec4 vParams;
+flat out vec2 vSize;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vParams = aParams;
+    vSize = aSize;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// vUv: atlas coordinates for glyphs; for images, fractions of the whole box (y up),
+// so a shape keeps its place when a fill cuts the quad down.
+// vParams: mode, radial sweep (1: none), start angle, +1 clockwise / -1 counter.
+constexpr const char* kFragmentShader = R"(
+uniform sampler2D uAtlas;
+in vec2 vUv;
+in vec4 vColor;
+flat in vec4 vParams;
+flat in vec2 vSize;
+out vec4 fragColor;
+const float kTurn = 6.28318531;
+void main() {
+    int mode = int(vParams.x + 0.5);
+    float coverage = 1.0;
+    if (mode == 1) {
+        coverage = texture(uAtlas, vUv).r;
+    } else {
+        if (mode == 2 || mode == 3) {
+            float d = length((vUv - 0.5) * 2.0);  // 1 on the inscribed ellipse
+            float aa = max(fwidth(d), 1e-4);
+            coverage = 1.0 - smoothstep(1.0 - aa, 1.0, d);
+            if (mode == 3) coverage *= smoothstep(0.7 - aa, 0.7, d);
+        } else if (mode == 4) {
+            vec2 p = (vUv - 0.5) * vSize;
+            float r = 0.25 * min(vSize.x, vSize.y);
+            vec2 e = abs(p) - (0.5 * vSize - r);
+            float d = length(max(e, 0.0)) + min(max(e.x, e.y), 0.0) - r;
+            coverage = clamp(0.5 - d, 0.0, 1.0);
+        }
+        if (vParams.y < 1.0) {
+            vec2 q = vUv - 0.5;
+            float rel = mod((vParams.z - atan(q.y, q.x)) * vParams.w, kTurn);
+            if (rel > vParams.y * kTurn) coverage = 0.0;
+        }
+    }
+    fragColor = vec4(vColor.rgb, vColor.a * coverage);
+}
+)";
+
+GLuint Compile(GLenum type, const std::string& source, std::string& error) {
+    const GLuint s = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(type == GL_VERTEX_SHADER ? "UI vertex shader: " : "UI fragment shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+}  // namespace
+
+struct UiRenderer::Vertex {
+    float x, y;
+    float u, v;
+    std::uint8_t r, g, b, a;
+    float mode, sweep, start, direction;
+    float width, height;
+};
+
+UiRenderer::UiRenderer() = default;
+
+UiRenderer::~UiRenderer() {
+    if (World* w = World::Current()) w->RemoveSystem(this);
+    if (_program) glDeleteProgram(_program);
+    if (_vao) glDeleteVertexArrays(1, &_vao);
+    if (_vbo) glDeleteBuffers(1, &_vbo);
+    if (_ebo) glDeleteBuffers(1, &_ebo);
+    if (_atlas) glDeleteTextures(1, &_atlas);
+}
+
+bool UiRenderer::Init(bool gles, std::string& error) {
+    if (_program) return true;
+    const std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    const GLuint vs = Compile(GL_VERTEX_SHADER, header + kVertexShader, error);
+    if (!vs) return false;
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, header + kFragmentShader, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("UI shader link: ") + log;
+        glDeleteProgram(program);
+        return false;
+    }
+    _program = program;
+    _screenLocation = glGetUniformLocation(program, "uScreen");
+    GLint previousProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
+    glUseProgram(static_cast<GLuint>(previousProgram));
+
+    GLint previousVao = 0, previousBuffer = 0, previousTexture = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGenVertexArrays(1, &_vao);
+    glGenBuffers(1, &_vbo);
+    glGenBuffers(1, &_ebo);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);  // part of the vertex array's state
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, mode)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, width)));
+    glBindVertexArray(static_cast<GLuint>(previousVao));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
+
+    // A one-texel atlas until a font is in use, so the sampler always has a texture.
+    glGenTextures(1, &_atlas);
+    glBindTexture(GL_TEXTURE_2D, _atlas);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const std::uint8_t blank = 0;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    error.clear();
+    return true;
+}
+
+void UiRenderer::Render() {
+    if (const World* w = World::Current()) {
+        const Vec2 size = UiSystem::ScreenSizeOf(*w);
+        Draw(*w, static_cast<int>(size.x), static_cast<int>(size.y));
+    }
+}
+
+bool UiRenderer::Build(Font* font) {
+    _vertices.clear();
+    _stats.quads = _stats.glyphs = 0;
+    const std::uint32_t generation = font ? font->Generation() : 0;
+    auto quad = [this](const Rect& r, Vec2 uv0, Vec2 uv1, const Color& c, float mode, float sweep, float start,
+                       float direction, const Rect& box) {
+        const std::uint8_t cr = Byte(c.r), cg = Byte(c.g), cb = Byte(c.b), ca = Byte(c.a);
+        if (ca == 0) return;
+        const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+        // Bottom-left, bottom-right, top-right, top-left.
+        _vertices.push_back({x0, y0, uv0.x, uv0.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height});
+        _vertices.push_back({x1, y0, uv1.x, uv0.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height});
+        _vertices.push_back({x1, y1, uv1.x, uv1.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height});
+        _vertices.push_back({x0, y1, uv0.x, uv1.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height});
+        ++_stats.quads;
+    };
+    for (const UiWidget& w : _widgets) {
+        if (w.image) {
+            const ImageGeometry g = w.image->Geometry(w.rect);
+            if (!g.Empty()) {
+                Color c = w.image->color;
+                if (w.button) c = Multiply(c, w.button->Tint());
+                static constexpr float kModes[] = {kSolid, kCircle, kRing, kRounded};
+                quad(g.rect, g.uvMin, g.uvMax, c, kModes[static_cast<int>(g.shape)], g.sweep, g.startAngle,
+                     g.clockwise ? 1.0f : -1.0f, w.rect);
+            }
+        }
+        if (w.text && font && !w.text->text.empty()) {
+            const TextLayout layout = w.text->Layout(w.rect, w.units.y);
+            if (layout.generation != font->Generation()) continue;  // caught below
+            for (const GlyphQuad& q : layout.quads) {
+                // Glyph atlas rows run downwards: the quad's bottom takes the larger v.
+                quad(q.rect, {q.uvTopLeft.x, q.uvBottomRight.y}, {q.uvBottomRight.x, q.uvTopLeft.y}, w.text->color,
+                     kGlyph, 1, 0, 1, q.rect);
+                ++_stats.glyphs;
+            }
+        }
+    }
+    return !font || font->Generation() == generation;
+}
+
+void UiRenderer::UploadAtlas(const Font& font) {
+    if (&font == _atlasFont && font.AtlasVersion() == _atlasVersion) return;
+    glBindTexture(GL_TEXTURE_2D, _atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.AtlasWidth(), font.AtlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.AtlasPixels().data());
+    _atlasFont = &font;
+    _atlasVersion = font.AtlasVersion();
+}
+
+void UiRenderer::Draw(const World& world, int width, int height) {
+    _stats = {};
+    if (!_program || width <= 0 || height <= 0) return;
+    UiSystem::CollectWidgets(world, width, height, _widgets);
+    if (_widgets.empty()) return;
+    const bool anyText = std::any_of(_widgets.begin(), _widgets.end(), [](const UiWidget& w) { return w.text; });
+    Font* font = anyText ? Font::Default() : nullptr;
+    // A full atlas starts over once per frame at most; the second build has room.
+    if (!Build(font)) Build(font);
+    if (_vertices.empty()) return;
+
+    // Save what this pass changes.
+    GLint program = 0, vao = 0, arrayBuffer = 0, texture = 0, activeTexture = 0, viewport[4] = {};
+    GLint blendSrcRgb = 0, blendDstRgb = 0, blendSrcAlpha = 0, blendDstAlpha = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstAlpha);
+    const GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST),
+                    cull = glIsEnabled(GL_CULL_FACE), scissor = glIsEnabled(GL_SCISSOR_TEST);
+
+    if (font) UploadAtlas(*font);
+    glBindTexture(GL_TEXTURE_2D, _atlas);
+    glViewport(0, 0, width, height);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(_program);
+    glUniform2f(_screenLocation, static_cast<float>(width), static_cast<float>(height));
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data(),
+                 GL_STREAM_DRAW);
+    const std::size_t quads = _vertices.size() / 4;
+    if (quads > _indexQuads) {
+        _indexQuads = std::max<std::size_t>(quads, _indexQuads * 2);
+        std::vector<std::uint32_t> indices;
+        indices.reserve(_indexQuads * 6);
+        for (std::uint32_t q = 0; q < _indexQuads; ++q)
+            for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + k);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
+    // One call keeps the painter's order: primitives of a draw are blended in order.
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    _stats.drawCalls = 1;
+
+    glBindVertexArray(static_cast<GLuint>(vao));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    glUseProgram(static_cast<GLuint>(program));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glActiveTexture(static_cast<GLenum>(activeTexture));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBlendFuncSeparate(static_cast<GLenum>(blendSrcRgb), static_cast<GLenum>(blendDstRgb),
+                        static_cast<GLenum>(blendSrcAlpha), static_cast<GLenum>(blendDstAlpha));
+    if (!blend) glDisable(GL_BLEND);
+    if (depth) glEnable(GL_DEPTH_TEST);
+    if (cull) glEnable(GL_CULL_FACE);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+// The UI drawing pass: every active widget of the active canvases, in drawing order,
+// alpha-blended over what the 3D renderer left in the bound framebuffer. Everything
+// goes into one vertex buffer and, glyph atlas and shapes sharing one shader, usually
+// one draw call.
+//
+// Register it after the 3D renderer so that its Render runs later in step 8, or call
+// Draw yourself after the frame. Create, use and destroy it with the GL context
+// current (the window outlives it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+class Font;
+
+struct UiDrawStats {
+    int drawCalls = 0;
+    int quads = 0;   // images and glyphs
+    int glyphs = 0;
+};
+
+class UiRenderer final : public FrameSystem {
+public:
+    UiRenderer();
+    // Frees its GL objects, and leaves the current world's systems if it is there.
+    ~UiRenderer() override;
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Compiles its shaders in the current context (GLSL ES 3.00 for a GLES context);
+    // false with the reason in `error`.
+    bool Init(bool gles, std::string& error);
+    bool Ready() const { return _program != 0; }
+
+    // FrameSystem, step 8: the current world at its UI screen size.
+    void Render() override;
+    // Draws `world`'s UI into a `width` x `height` pixel framebuffer. GL state it
+    // changes (blending, depth test, culling, scissor, viewport, bindings) is put back.
+    void Draw(const World& world, int width, int height);
+
+    // What the last Draw did.
+    const UiDrawStats& Stats() const { return _stats; }
+    int DrawCalls() const { return _stats.drawCalls; }
+
+private:
+    struct Vertex;
+    // Fills _vertices; false when the font atlas started over part-way (build again).
+    bool Build(Font* font);
+    void UploadAtlas(const Font& font);
+
+    unsigned _program = 0, _vao = 0, _vbo = 0, _ebo = 0, _atlas = 0;
+    int _screenLocation = -1;
+    std::size_t _indexQuads = 0;  // quads the index buffer covers
+    std::uint64_t _atlasVersion = 0;
+    const Font* _atlasFont = nullptr;
+    std::vector<UiWidget> _widgets;
+    std::vector<Vertex> _vertices;
+    UiDrawStats _stats;
+};
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+// The UI service: the screen size the widgets are laid out for, the walk that lists
+// the widgets of the active canvases in drawing order, and pointer handling (fingers
+// and the mouse from Input) that presses and clicks buttons. Headless; drawing is
+// the UI renderer's.
+//
+// Its owner creates it before the World and registers it:
+//     engine::UiSystem ui;
+//     world.AddSystem(&ui);   // buttons are handled at the end of the update step
+//     world.SetService(&ui);
+// and tells it the drawable size whenever the window changes.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+#include "engine/ui/Rect.h"
+
+namespace engine {
+
+class Button;
+class Image;
+class Input;
+class Text;
+
+// One object of a canvas tree that has something to draw or press, laid out.
+struct UiWidget {
+    SceneObject* object = nullptr;  // valid for the current call only
+    Rect rect;                      // pixels
+    Vec2 units{1};                  // pixels per canvas unit, each axis
+    Image* image = nullptr;         // its enabled widget parts
+    Text* text = nullptr;
+    Button* button = nullptr;
+};
+
+class UiSystem final : public FrameSystem {
+public:
+    UiSystem() = default;
+    // Leaves the current world's systems and services if it is registered there.
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    static UiSystem* Current();
+    // The screen size of `world`'s UI service, or the reference phone screen
+    // (1280 x 720) when it has none.
+    static Vec2 ScreenSizeOf(const World& world);
+
+    // Drawable size in pixels; sizes below 1 are raised to 1.
+    void SetScreenSize(int width, int height);
+    int ScreenWidth() const { return _width; }
+    int ScreenHeight() const { return _height; }
+
+    // FrameSystem, end of step 5: presses and clicks from this frame's pointers.
+    void Update(float gameDeltaTime) override;
+    // The same, for explicit inputs.
+    void HandlePointers(const World& world, const Input& input);
+
+    // Widgets of the root canvases of `world` that are active, in drawing order:
+    // canvases by sorting order, each tree depth-first with parents before children.
+    static void CollectWidgets(const World& world, int width, int height, std::vector<UiWidget>& out);
+    // The button a pointer at `point` presses: the one on (or above) the topmost
+    // widget there that catches pointers (buttons, images and texts with
+    // raycastTarget); null when that is no interactable, enabled button.
+    static Button* ButtonAt(const std::vector<UiWidget>& widgets, Vec2 point);
+
+private:
+    struct Pointer {
+        int id;
+        Handle<Button> button;
+    };
+    void Release(std::size_t pointerIndex);
+
+    std::vector<Pointer> _pointers;  // down on a button
+    std::vector<UiWidget> _widgets;  // reused between frames
+    int _width = 1280, _height = 720;
+};
+
+// Registers Canvas, RectTransform, Text, Image and Button for content files.
+void RegisterUiComponents();
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+// Camera maths: points on the view axis land on the screen centre, offsets keep their
+// side (a mirrored projection shows here), the field of view reaches the screen edges,
+// screen rays and world-to-screen invert each other, the clip matrices the renderer
+// draws with agree with WorldToScreen, and frustum tests keep what the camera sees.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Camera.h"
+#include "engine/render/CameraMath.h"
+#include "tests/support/TestWorld.h"
+
+namespace engine_tests {
+namespace {
+
+using engine::CameraView;
+using engine::Vec3;
+using engine::Vec4;
+
+constexpr float kPi = 3.14159265358979323846f;
+
+struct Pose {
+    const char* name;
+    Vec3 position;
+    Vec3 euler;
+    float fov;
+    int width, height;
+};
+
+// Level, turned, the arena's tilted camera, rolled, and an odd tall screen.
+const Pose kPoses[] = {
+    {"level", {0, 0, 0}, {0, 0, 0}, 60, 640, 360},
+    {"turned", {3, 2, -1}, {0, 90, 0}, 60, 1280, 720},
+    {"arena", {0, 32, -34}, {42, 0, 0}, 60, 640, 360},
+    {"rolled", {-5, 1, 8}, {10, -130, 30}, 75, 800, 600},
+    {"tall", {1, 1, 1}, {-20, 200, 0}, 40, 300, 500},
+};
+
+CameraView ViewOf(const Pose& p) {
+    CameraView v;
+    v.position = p.position;
+    v.rotation = engine::QuatFromEuler(p.euler);
+    v.fieldOfView = p.fov;
+    v.nearClip = 0.3f;
+    v.farClip = 500;
+    v.width = p.width;
+    v.height = p.height;
+    return v;
+}
+
+void ExpectNear(const Vec3& a, const Vec3& b, float eps) {
+    EXPECT_LT(glm::distance(a, b), eps) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
+                                        << b.y << ", " << b.z << ")";
+}
+
+TEST(CameraMath, PointsOnTheViewAxisLandOnTheScreenCentreAtTheirDistance) {
+    for (const Pose& p : kPoses) {
+        SCOPED_TRACE(p.name);
+        const CameraView v = ViewOf(p);
+        for (float d : {0.31f, 1.0f, 50.0f, 499.0f}) {
+            const Vec3 s = engine::WorldToScreen(v, v.position + v.Forward() * d);
+            ExpectNear(s, Vec3(p.width / 2.0f, p.height / 2.0f, d), 1e-3f * std::max(1.0f, d));
+        }
+    }
+}
+
+TEST(CameraMath, OffsetsKeepTheirSideOfTheScreen) {
+    struct Side {
+        Vec3 localOffset;  // along the camera's own axes
+        int dx, dy;        // expected sign of the screen offset from the centre
+    };
+    const Side sides[] = {{{1, 0, 0}, 1, 0}, {{-1, 0, 0}, -1, 0}, {{0, 1, 0}, 0, 1}, {{0, -1, 0}, 0, -1},
+                          {{1, 1, 0}, 1, 1}, {{-1, 1, 0}, -1, 1}};
+    auto sign = [](float x) { return std::abs(x) < 1e-2f ? 0 : (x > 0 ? 1 : -1); };
+    for (const Pose& p : kPoses) {
+        const CameraView v = ViewOf(p);
+        for (const Side& s : sides) {
+            SCOPED_TRACE(::testing::Message() << p.name << " offset " << s.localOffset.x << "," << s.localOffset.y);
+            const Vec3 world = v.position + v.rotation * (s.localOffset + Vec3(0, 0, 10));
+            const Vec3 screen = engine::WorldToScreen(v, world);
+            EXPECT_EQ(sign(screen.x - p.width / 2.0f), s.dx);
+            EXPECT_EQ(sign(screen.y - p.height / 2.0f), s.dy);
+        }
+    }
+}
+
+TEST(CameraMath, TheFieldOfViewReachesTheScreenEdges) {
+    for (const Pose& p : kPoses) {
+        SCOPED_TRACE(p.name);
+        const CameraView v = ViewOf(p);
+        const float halfV = p.fov * 0.5f * kPi / 180;
+        const float halfH = std::atan(std::tan(halfV) * v.Aspect());
+        const float d = 20;
+        // Straight up at half the vertical angle: the top edge; right at half the horizontal: the right edge.
+        const Vec3 top = v.position + v.rotation * Vec3(0, d * std::tan(halfV), d);
+        const Vec3 right = v.position + v.rotation * Vec3(d * std::tan(halfH), 0, d);
+        const Vec3 bottomLeft = v.position + v.rotation * Vec3(-d * std::tan(halfH), -d * std::tan(halfV), d);
+        ExpectNear(engine::WorldToScreen(v, top), Vec3(p.width / 2.0f, p.height, d), 1e-2f);
+        ExpectNear(engine::WorldToScreen(v, right), Vec3(p.width, p.height / 2.0f, d), 1e-2f);
+        ExpectNear(engine::WorldToScreen(v, bottomLeft), Vec3(0, 0, d), 1e-2f);
+        ExpectNear(engine::WorldToViewport(v, top), Vec3(0.5f, 1, d), 1e-4f);
+    }
+}
+
+TEST(CameraMath, TheRayThroughTheCentreRunsAlongForwardFromTheNearPlane) {
+    for (const Pose& p : kPoses) {
+        SCOPED_TRACE(p.name);
+        const CameraView v = ViewOf(p);
+        const engine::Ray r = engine::ScreenPointToRay(v, {p.width / 2.0f, p.height / 2.0f});
+        ExpectNear(r.direction, v.Forward(), 1e-5f);
+        ExpectNear(r.origin, v.position + v.Forward() * v.nearClip, 1e-4f);
+        EXPECT_NEAR(glm::length(r.direction), 1, 1e-5f);
+    }
+}
+
+TEST(CameraMath, ScreenRaysAndWorldToScreenInvertEachOther) {
+    for (const Pose& p : kPoses) {
+        const CameraView v = ViewOf(p);
+        const float w = static_cast<float>(p.width), h = static_cast<float>(p.height);
+        const engine::Vec2 pixels[] = {{0, 0}, {w, h}, {w, 0}, {0, h}, {w * 0.3f, h * 0.8f}, {17, h - 3}};
+        for (const engine::Vec2& px : pixels) {
+            SCOPED_TRACE(::testing::Message() << p.name << " pixel " << px.x << "," << px.y);
+            const engine::Ray r = engine::ScreenPointToRay(v, px);
+            for (float t : {1.0f, 30.0f}) {
+                const Vec3 s = engine::WorldToScreen(v, r.GetPoint(t));
+                EXPECT_NEAR(s.x, px.x, 1e-2f);
+                EXPECT_NEAR(s.y, px.y, 1e-2f);
+            }
+            // ScreenToWorld puts the point at the asked depth along forward, on the same ray.
+            const Vec3 at = engine::ScreenToWorld(v, Vec3(px, 12));
+            ExpectNear(engine::WorldToScreen(v, at), Vec3(px, 12), 1e-2f);
+            EXPECT_LT(glm::length(glm::cross(at - r.origin, r.direction)), 1e-3f);
+        }
+    }
+}
+
+TEST(CameraMath, TheClipMatricesAgreeWithWorldToScreen) {
+    for (const Pose& p : kPoses) {
+        SCOPED_TRACE(p.name);
+        const CameraView v = ViewOf(p);
+        const engine::Mat4 vp = v.ViewProjection();
+        const Vec3 points[] = {v.position + v.rotation * Vec3(2, -1, 7), v.position + v.rotation * Vec3(-30, 12, 90),
+                               v.position + v.rotation * Vec3(0.1f, 0.05f, 0.5f)};
+        for (const Vec3& w : points) {
+            const Vec4 clip = vp * Vec4(w, 1);
+            const Vec3 ndc = Vec3(clip) / clip.w;
+            const Vec3 s = engine::WorldToScreen(v, w);
+            EXPECT_NEAR((ndc.x * 0.5f + 0.5f) * p.width, s.x, 1e-2f);
+            EXPECT_NEAR((ndc.y * 0.5f + 0.5f) * p.height, s.y, 1e-2f);
+            EXPECT_NEAR(clip.w, s.z, 1e-3f * s.z);
+        }
+        // Depth -1 at the near plane and +1 at the far plane, as GL clips.
+        const Vec4 n = vp * Vec4(v.position + v.Forward() * v.nearClip, 1);
+        const Vec4 f = vp * Vec4(v.position + v.Forward() * v.farClip, 1);
+        EXPECT_NEAR(n.z / n.w, -1, 1e-4f);
+        EXPECT_NEAR(f.z / f.w, 1, 1e-4f);
+    }
+}
+
+TEST(CameraMath, PointsBehindTheCameraHaveNegativeDepth) {
+    const CameraView v = ViewOf(kPoses[2]);
+    EXPECT_LT(engine::WorldToScreen(v, v.position - v.Forward() * 3.0f).z, 0);
+    EXPECT_NEAR(engine::WorldToScreen(v, v.position - v.Forward() * 3.0f).z, -3, 1e-4f);
+}
+
+TEST(CameraMath, TheFrustumKeepsWhatTheCameraSees) {
+    struct Probe {
+        Vec3 local;  // in the camera's frame
+        float radius;
+        bool inside;
+    };
+    const Probe probes[] = {
+        {{0, 0, 10}, 0.1f, true},     {{0, 0, -2}, 0.5f, false},   {{0, 0, -2}, 2.5f, true},  // behind, or reaching
+        {{0, 0, 600}, 1, false},      {{40, 0, 10}, 1, false},     {{40, 0, 10}, 40, true},
+        {{0, 0, 0.1f}, 0.05f, false}, {{0, -30, 20}, 1, false},    {{2, 3, 20}, 0.5f, true},
+    };
+    for (const Pose& p : kPoses) {
+        const CameraView v = ViewOf(p);
+        const engine::Frustum f = engine::FrustumFromMatrix(v.ViewProjection());
+        for (const Probe& pr : probes) {
+            SCOPED_TRACE(::testing::Message() << p.name << " at " << pr.local.x << "," << pr.local.y << ","
+                                              << pr.local.z << " r " << pr.radius);
+            EXPECT_EQ(f.IntersectsSphere(v.position + v.rotation * pr.local, pr.radius), pr.inside);
+        }
+        // The corners of the view volume are inside it (on its boundary) and project to the screen corners.
+        const auto corners = engine::FrustumCorners(v, 1, 100);
+        ExpectNear(engine::WorldToScreen(v, corners[0]), Vec3(0, 0, 1), 1e-2f);
+        ExpectNear(engine::WorldToScreen(v, corners[6]), Vec3(p.width, p.height, 100), 1e-1f);
+        for (const Vec3& c : corners) EXPECT_TRUE(f.IntersectsSphere(c, 1e-2f));
+    }
+}
+
+TEST(CameraMath, TheViewOfACameraComponentIsItsWorldPoseAndLens) {
+    testing_support::TestWorld tw({.withContent = false});
+    engine::SceneObject* rig = tw.Create("Rig");
+    rig->GetTransform().SetPosition({10, 0, 0});
+    rig->GetTransform().SetEulerAngles({0, 90, 0});
+    engine::SceneObject* o = tw.Create("Cam", &rig->GetTransform());
+    o->GetTransform().SetLocalPosition({0, 2, -5});
+    auto* cam = o->AddComponent<engine::Camera>();
+    cam->fieldOfView = 45;
+    cam->nearClip = 0.5f;
+    cam->farClip = 250;
+    const CameraView v = engine::MakeCameraView(*cam, 320, 200);
+    ExpectNear(v.position, Vec3(5, 2, 0), 1e-4f);  // the rig turned right: its back is -x
+    ExpectNear(v.Forward(), Vec3(1, 0, 0), 1e-5f);
+    EXPECT_EQ(v.fieldOfView, 45);
+    EXPECT_EQ(v.nearClip, 0.5f);
+    EXPECT_EQ(v.farClip, 250);
+    EXPECT_FLOAT_EQ(v.Aspect(), 1.6f);
+}
+
+}  // namespace
+}  // namespace engine_tests

@@ -1,0 +1,216 @@
+// The renderer on hand-built scenes, read back from a framebuffer: things appear where
+// CameraMath says (on desktop GL and GLES alike, so the shared shader bodies compile
+// both ways), shadows darken what they should and only that, see-through colours blend,
+// the zone's striped wall shows from inside and scrolls with its texture offset, one
+// mesh with many colours is one draw call, hidden things are culled, unknown meshes
+// fall back to a box, and after-3D passes run once a frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "tests/render/RenderTestSupport.h"
+
+namespace render_tests {
+namespace {
+
+using engine::ShadowMode;
+
+// A grey floor, a red box right and a blue ball left of the view axis, a low sun.
+void BuildPlaza(testing_support::TestWorld& tw) {
+    AddCamera(tw, {0, 2.5f, -2}, {8, 0, 0});
+    AddSun(tw, {50, -30, 0}, ShadowMode::Soft);
+    AddMesh(tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1});
+    AddMesh(tw, "RedBox", "box", {2.5f, 0.75f, 8}, Vec3(1.5f), {0.8f, 0.15f, 0.1f, 1});
+    AddMesh(tw, "BlueBall", "sphere", {-2.5f, 0.75f, 8}, Vec3(1.5f), {0.1f, 0.25f, 0.9f, 1});
+}
+
+template <class T>
+class Probes : public T {};
+using Contexts = ::testing::Types<GlTest, GlesTest>;
+TYPED_TEST_SUITE(Probes, Contexts);
+
+TYPED_TEST(Probes, ThingsAppearWhereTheCameraPutsThem) {
+    BuildPlaza(*this->tw);
+    const engine::Image img = this->Frame();
+    ASSERT_EQ(img.width, kWidth);
+    const engine::CameraView& v = this->View();
+
+    struct Probe {
+        const char* what;
+        Vec3 world;
+        bool (*expect)(const Color&);
+    };
+    const Probe probes[] = {
+        {"floor in front", {0, 0, 4}, Grey},
+        {"red box", {2.5f, 0.75f, 8}, Red},
+        {"blue ball", {-2.5f, 0.75f, 8}, Blue},
+    };
+    for (const Probe& p : probes) {
+        const Color c = this->At(img, p.world);
+        EXPECT_TRUE(p.expect(c)) << p.what << " is " << Describe(c);
+    }
+    // Lit from above: a floor drawn inside out (its underside) would be dark.
+    EXPECT_GT(Brightness(this->At(img, {0, 0, 4})), 0.45f) << Describe(this->At(img, {0, 0, 4}));
+    // Right is right: the red box lands right of centre, the ball left.
+    EXPECT_GT(engine::WorldToScreen(v, {2.5f, 0.75f, 8}).x, kWidth / 2.0f);
+    // Up is up: the top rows look above the horizon, the bottom rows at the floor.
+    EXPECT_TRUE(Sky(img.Mean(kWidth / 2, kHeight - 4, 2))) << Describe(img.Mean(kWidth / 2, kHeight - 4, 2));
+    EXPECT_TRUE(Grey(img.Mean(kWidth / 2, 4, 2))) << Describe(img.Mean(kWidth / 2, 4, 2));
+    // The sky darkens toward the zenith.
+    EXPECT_LT(img.At(kWidth / 2, kHeight - 1).r, img.At(kWidth / 2, kHeight / 2 + 40).r);
+}
+
+TEST_F(GlTest, ShadowsDarkenWhatTheyCoverAndNothingElse) {
+    struct Case {
+        ShadowMode mode;
+        bool dark;
+    };
+    const Case cases[] = {{ShadowMode::None, false}, {ShadowMode::Hard, true}, {ShadowMode::Soft, true}};
+    // A post whose shadow falls to its right (+x), seen from in front.
+    const Vec3 shaded{1.8f, 0, 10}, lit{-2, 0, 10};
+    std::vector<Color> shadedColors, litColors;
+    for (const Case& c : cases) {
+        StartWorld({});
+        AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+        AddSun(*tw, {60, 90, 0}, c.mode);
+        AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1});
+        AddMesh(*tw, "Post", "box", {0, 2, 10}, {1, 4, 1}, {0.5f, 0.5f, 0.5f, 1});
+        const engine::Image img = Frame();
+        shadedColors.push_back(At(img, shaded, 2));
+        litColors.push_back(At(img, lit, 2));
+    }
+    const float open = Brightness(shadedColors[0]);
+    for (std::size_t i = 1; i < std::size(cases); ++i) {
+        SCOPED_TRACE(static_cast<int>(cases[i].mode));
+        EXPECT_LT(Brightness(shadedColors[i]), 0.75f * open)
+            << Describe(shadedColors[i]) << " vs unshadowed " << Describe(shadedColors[0]);
+        EXPECT_NEAR(Brightness(litColors[i]), Brightness(litColors[0]), 0.02f) << "shadow where there is none";
+    }
+}
+
+TEST_F(GlTest, SeeThroughColoursBlendWithWhatIsBehind) {
+    AddCamera(*tw, {0, 1, -3}, {0, 0, 0});
+    AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1});
+    AddMesh(*tw, "Back", "box", {0, 1, 8}, {6, 2, 0.5f}, {0.1f, 0.2f, 0.9f, 1});
+    engine::MeshRenderer* glass = AddMesh(*tw, "Glass", "box", {0, 1, 3}, {2, 1, 0.2f}, {0.9f, 0.1f, 0.1f, 0.5f});
+    const Color c = At(Frame(), {0, 1, 3});
+    EXPECT_GT(c.r, 0.25f) << Describe(c);
+    EXPECT_GT(c.b, 0.2f) << "the glass hides what is behind it: " << Describe(c);
+    // Fully transparent: not there at all.
+    glass->OwnMaterial().SetColor("_BaseColor", {0.9f, 0.1f, 0.1f, 0});
+    const Color gone = At(Frame(), {0, 1, 3});
+    EXPECT_TRUE(Blue(gone)) << Describe(gone);
+}
+
+TEST_F(GlTest, TheZoneWallShowsFromInsideAndItsStripesScroll) {
+    AddCamera(*tw, {0, 1.2f, -2}, {0, 0, 0});
+    AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1});
+    // As the zone view sets it: radius 6, 2 m tall, turned so the tube's axis is up.
+    engine::MeshRenderer* wall = AddMesh(*tw, "Wall", "zone", {0, 1, 0}, {12, 12, 2}, {1, 0.1f, 0.1f, 0.6f}, {-90, 0, 0});
+    wall->OwnMaterial().SetTexture("_BaseMap", "zone_stripes");
+    wall->castShadows = false;
+
+    const engine::Image a = Frame();
+    const Color front = At(a, {0, 1, 6});
+    EXPECT_GT(front.r, front.g + 0.15f) << "no red wall ahead: " << Describe(front);
+    // Above the wall's top edge (2 m) the view is clear.
+    const Color over = At(a, {0, 2.6f, 6});
+    EXPECT_LT(over.r, over.b) << Describe(over);
+
+    wall->OwnMaterial().SetTextureOffset("_BaseMap", {0, 0.125f});
+    const engine::Image b = Frame();
+    // Along a row across the wall the stripes have moved.
+    float moved = 0;
+    const int y = static_cast<int>(engine::WorldToScreen(View(), {0, 1, 6}).y);
+    for (int x = 100; x < kWidth - 100; x += 4) {
+        const Color ca = a.At(x, y), cb = b.At(x, y);
+        moved += std::abs(ca.r - cb.r) + std::abs(ca.g - cb.g) + std::abs(ca.b - cb.b);
+    }
+    EXPECT_GT(moved, 1.0f) << "the texture offset changed nothing";
+}
+
+TEST_F(GlTest, OneMeshInManyColoursIsOneDrawCallAndColoursStayPerInstance) {
+    AddCamera(*tw, {0, 6, -8}, {35, 0, 0});
+    AddSun(*tw, {50, -30, 0}, ShadowMode::None);
+    const int before = [&] {
+        AddMesh(*tw, "Only", "cylinder", {0, 0.5f, 0}, Vec3(1), {0.5f, 0.5f, 0.5f, 1});
+        Frame();
+        return renderer->Stats().drawCalls;
+    }();
+    EXPECT_EQ(renderer->Stats().instances, 1);
+
+    StartWorld({});
+    AddCamera(*tw, {0, 6, -8}, {35, 0, 0});
+    AddSun(*tw, {50, -30, 0}, ShadowMode::None);
+    struct Pillar {
+        Vec3 at;
+        Color color;
+        bool (*expect)(const Color&);
+    };
+    std::vector<Pillar> pillars;
+    for (int i = 0; i < 49; ++i) {
+        const bool red = i % 2 == 0;
+        pillars.push_back({{static_cast<float>(i % 7 - 3) * 1.5f, 0.5f, static_cast<float>(i / 7) * 1.5f},
+                           red ? Color{0.85f, 0.1f, 0.1f, 1} : Color{0.1f, 0.2f, 0.9f, 1}, red ? Red : Blue});
+        AddMesh(*tw, "Pillar", "cylinder", pillars.back().at, Vec3(1), pillars.back().color);
+    }
+    const engine::Image img = Frame();
+    EXPECT_EQ(renderer->Stats().drawCalls, before);
+    EXPECT_EQ(renderer->Stats().instances, 49);
+    for (const Pillar& p : pillars) {
+        const Color c = At(img, p.at + Vec3(0, 0.5f, 0));  // the top face
+        EXPECT_TRUE(p.expect(c)) << "pillar at " << p.at.x << ", " << p.at.z << " is " << Describe(c);
+    }
+}
+
+TEST_F(GlTest, ThingsOutOfViewAreNotDrawnButStillCastShadows) {
+    AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+    AddSun(*tw, {60, 90, 0}, ShadowMode::Soft);
+    AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1});
+    AddMesh(*tw, "Behind", "box", {0, 1, -10}, Vec3(1), {1, 0, 0, 1});
+    AddMesh(*tw, "FarLeft", "box", {-40, 1, 5}, Vec3(1), {1, 0, 0, 1});
+    // A plate high above the view whose shadow falls on the floor in view.
+    AddMesh(*tw, "Plate", "box", {-10, 20, 10}, {4, 0.2f, 4}, {0.5f, 0.5f, 0.5f, 1});
+    const engine::Image img = Frame();
+    EXPECT_EQ(renderer->Stats().instances, 1) << "only the floor is in view";
+    EXPECT_GT(renderer->Stats().shadowDrawCalls, 0);
+    // The sun comes from -x, 60 degrees up: the shadow lands 20 / tan(60) ~ 11.5 m to the right.
+    const Vec3 inShadow{1.5f, 0, 10}, inSun{-3, 0, 10};
+    EXPECT_LT(Brightness(At(img, inShadow, 2)), 0.75f * Brightness(At(img, inSun, 2)));
+}
+
+TEST_F(GlTest, AnUnknownMeshIsDrawnAsABoxAndReportedOnce) {
+    AddCamera(*tw, {0, 1, -4}, {0, 0, 0});
+    AddMesh(*tw, "Mystery", "humanoid", {0, 1, 2}, Vec3(1), {0.85f, 0.1f, 0.1f, 1});
+    engine::LogCapture log;
+    engine::Image img;
+    for (int i = 0; i < 3; ++i) img = Frame();
+    int reports = 0;
+    for (const auto& line : log.Lines()) reports += line.text.find("humanoid") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(Red(At(img, {0, 1, 2}))) << Describe(At(img, {0, 1, 2}));
+    EXPECT_TRUE(Red(At(img, {0.45f, 1.45f, 1.5f}, 0))) << "not box-shaped: the corner is missing";
+}
+
+TEST_F(GlTest, AfterThreeDPassesRunOnceAFrameOverTheFinishedPicture) {
+    BuildPlaza(*tw);
+    std::vector<engine::Vec2> sizes;
+    int drawCallsSeen = 0;
+    const int id = renderer->AddOverlayPass([&](const engine::OverlayContext& c) {
+        sizes.emplace_back(c.view.width, c.view.height);
+        drawCallsSeen = c.stats.drawCalls;
+    });
+    Frame();
+    Frame();
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], engine::Vec2(kWidth, kHeight));
+    EXPECT_GT(drawCallsSeen, 2) << "ran before the scene was drawn";
+    renderer->RemoveOverlayPass(id);
+    Frame();
+    EXPECT_EQ(sizes.size(), 2u);
+}
+
+}  // namespace
+}  // namespace render_tests
