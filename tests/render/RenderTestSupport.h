@@ -3,11 +3,14 @@
 // builders, and colour checks loose enough for lighting and fog.
 #pragma once
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Camera.h"
 #include "engine/core/Log.h"
@@ -26,6 +29,20 @@ using engine::Vec3;
 inline constexpr int kWidth = 640;
 inline constexpr int kHeight = 360;
 
+// Keeps the loaded GL driver mapped until the process ends. Mesa unloads it at exit,
+// before the leak checker runs, and the checker cannot name (or be told to ignore)
+// leaks inside a library that is gone.
+inline void PinGlDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string_view::npos || name.find("libLLVM") != std::string_view::npos)
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 // One GL context for a whole suite; `gles` picks OpenGL ES 3.0 over desktop GL 3.3.
 template <bool kGles>
 class GlSuite : public ::testing::Test {
@@ -35,6 +52,7 @@ protected:
             {.title = "render tests", .width = 64, .height = 64, .vsync = false, .resizable = false, .hidden = true,
              .glesOnly = kGles},
             s_error);
+        if (s_window) PinGlDriver();
     }
     static void TearDownTestSuite() { s_window.reset(); }
 
