@@ -171,10 +171,6 @@ def templates():
              bot("ArenaRifle", "BotSoldier", True, [fighter("AK74")]),
              bot("ArenaRocket", "BotHeavy", True, [fighter("RPG")]),
              bot("ArenaLaser", "BotSoldier", False, [fighter("LaserPistol")])]
-    # The scripted fighters stand still without the pose for now: with it, the headless
-    # arena stops scoring hits (the windowed one does not), which is still being traced.
-    for t in arena:
-        t["components"] = [c for c in t["components"] if c["type"] != "HumanoidPose"]
     dump({"templates": chars + arena}, "templates", "characters.json")
 
     weapons = [

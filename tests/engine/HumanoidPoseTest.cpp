@@ -286,17 +286,14 @@ TEST(PoseContent, EveryAnimatedCharacterTemplateIsPosedFromItsOwnAnimator) {
         const auto& comps = t->recipe.components;
         const bool hasAnimator =
             std::any_of(comps.begin(), comps.end(), [](const auto& c) { return c.type == "Animator"; });
-        // The arena's scripted fighters stand unposed for now (see tools/make_content.py).
-        const bool scripted =
-            std::any_of(comps.begin(), comps.end(), [](const auto& c) { return c.type == "ShootoutBrain"; });
-        if (!hasAnimator || scripted) continue;
+        if (!hasAnimator) continue;
         ++animated;
         SCOPED_TRACE(name);
         auto pose = std::find_if(comps.begin(), comps.end(), [](const auto& c) { return c.type == "HumanoidPose"; });
         ASSERT_NE(pose, comps.end());
         EXPECT_EQ(pose->fields.value("Anim", std::string()), ".");
     }
-    EXPECT_GE(animated, 4);  // the player and the three bots
+    EXPECT_GE(animated, 9);  // four characters and five arena fighters
 }
 
 }  // namespace
