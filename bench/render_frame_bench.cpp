@@ -24,7 +24,7 @@
 namespace {
 struct Sample {
     double frameMs, renderMs;
-    int drawCalls, instances;
+    int drawCalls, shadowDrawCalls, instances, particles;
     long long triangles;
 };
 
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         if (i >= warmup) {
             const engine::RenderStats& s = renderer.Stats();
             samples.push_back({std::chrono::duration<double, std::milli>(now - last).count(), s.cpuMs, s.drawCalls,
-                               s.instances, static_cast<long long>(s.triangles)});
+                               s.shadowDrawCalls, s.instances, s.particles, static_cast<long long>(s.triangles)});
         }
         last = now;
     }
@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     std::printf("frame ms (step + draw + swap + finish): mean %.2f, median %.2f, p95 %.2f  (%.0f fps)\n", mean,
                 Percentile(frame, 0.5), Percentile(frame, 0.95), 1000.0 / mean);
     std::printf("Render() cpu ms: median %.2f, p95 %.2f\n", Percentile(render, 0.5), Percentile(render, 0.95));
-    std::printf("draw calls: last %d, max %d; instances %d; triangles %lld\n", samples.back().drawCalls,
-                maxCalls->drawCalls, samples.back().instances, samples.back().triangles);
+    const Sample& end = samples.back();
+    std::printf("draw calls: last %d (%d of them shadows), max %d; instances %d; particles %d; triangles %lld\n",
+                end.drawCalls, end.shadowDrawCalls, maxCalls->drawCalls, end.instances, end.particles, end.triangles);
     return 0;
 }

@@ -38,6 +38,9 @@ const Vec3 kBelowHorizon{0.52f, 0.55f, 0.58f};
 const Vec3 kAmbientSky{0.42f, 0.47f, 0.55f};
 const Vec3 kAmbientGround{0.30f, 0.28f, 0.25f};
 constexpr float kFogStart = 0.45f;  // of the far clip: where things start to fade into the sky
+// Below this radius on screen (pixels) round meshes are drawn with their low detail;
+// shadows always use it.
+constexpr float kLowDetailPixels = 24;
 
 // When the scene has no light.
 const Vec3 kDefaultSunEuler{50, -30, 0};
@@ -207,6 +210,9 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Frustum& viewV
                                     bool shadows) {
     batches.Clear();
     casters.Clear();
+    // Metres a pixel spans one metre in front of the camera.
+    const float pixelAngle =
+        2 * std::tan(view.fieldOfView * 0.5f * 3.14159265f / 180) / static_cast<float>(std::max(view.height, 1));
     for (MeshRenderer* mr : renderers) {
         const Transform& t = mr->GetTransform();
         const Vec3 scale = t.LossyScale();
@@ -227,8 +233,13 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Frustum& viewV
         const Vec2 offset = m.GetTextureOffset(kBaseMap);
         const InstanceData d{ModelMatrix(position, t.Rotation(), scale), ToVec4(color),
                              Vec4(offset.x, offset.y, gm.unlit ? 1.0f : 0.0f, 0)};
-        if (seen) batches.Add({meshId, textureId, transparent}, d, glm::distance(position, view.position));
-        if (casts) casters.Add({meshId, 0, false}, d, 0);
+        const float distance = glm::distance(position, view.position);
+        if (seen) {
+            // Small on screen: fewer triangles, which a software rasteriser shades one by one.
+            const bool small = radius < kLowDetailPixels * distance * pixelAngle;
+            batches.Add({small ? gm.lowDetail : meshId, textureId, transparent}, d, distance);
+        }
+        if (casts) casters.Add({gm.lowDetail, 0, false}, d, 0);
     }
     batches.Finish();
     casters.Finish();

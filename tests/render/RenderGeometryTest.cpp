@@ -19,29 +19,62 @@ using namespace engine::render_internal;
 using engine::Vec3;
 using engine::Vec4;
 
+void ExpectWellFormed(const MeshData& m) {
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    EXPECT_GT(m.boundingRadius, 0);
+    for (const MeshVertex& v : m.vertices) {
+        EXPECT_NEAR(glm::length(v.normal), 1, 1e-4f);
+        EXPECT_LE(glm::length(v.position), m.boundingRadius + 1e-5f);
+    }
+    int inward = 0;
+    for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+        ASSERT_LT(std::max({m.indices[i], m.indices[i + 1], m.indices[i + 2]}), m.vertices.size());
+        const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &c = m.vertices[m.indices[i + 2]];
+        const Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+        inward += glm::dot(face, a.normal + b.normal + c.normal) <= 0;
+    }
+    EXPECT_EQ(inward, 0);
+}
+
 TEST(PrimitiveMeshes, EveryNamedMeshBuildsWoundOutwardWithUnitNormals) {
     for (std::string_view name : PrimitiveMeshNames()) {
-        SCOPED_TRACE(std::string(name));
-        MeshData m;
-        ASSERT_TRUE(BuildPrimitiveMesh(name, m));
-        ASSERT_FALSE(m.indices.empty());
-        ASSERT_EQ(m.indices.size() % 3, 0u);
-        EXPECT_GT(m.boundingRadius, 0);
-        for (const MeshVertex& v : m.vertices) {
-            EXPECT_NEAR(glm::length(v.normal), 1, 1e-4f);
-            EXPECT_LE(glm::length(v.position), m.boundingRadius + 1e-5f);
+        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low}) {
+            SCOPED_TRACE(::testing::Message() << name << (detail == MeshDetail::Low ? " (low detail)" : ""));
+            MeshData m;
+            ASSERT_TRUE(BuildPrimitiveMesh(name, m, detail));
+            ExpectWellFormed(m);
         }
-        int inward = 0;
-        for (std::size_t i = 0; i < m.indices.size(); i += 3) {
-            ASSERT_LT(std::max({m.indices[i], m.indices[i + 1], m.indices[i + 2]}), m.vertices.size());
-            const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &c = m.vertices[m.indices[i + 2]];
-            const Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
-            inward += glm::dot(face, a.normal + b.normal + c.normal) <= 0;
-        }
-        EXPECT_EQ(inward, 0);
     }
     MeshData m;
     EXPECT_FALSE(BuildPrimitiveMesh("humanoid", m));
+}
+
+TEST(PrimitiveMeshes, LowDetailHasFewerTrianglesInTheSameBounds) {
+    int rounded = 0;
+    for (std::string_view name : PrimitiveMeshNames()) {
+        if (!HasLowDetail(name)) continue;
+        ++rounded;
+        SCOPED_TRACE(std::string(name));
+        MeshData full, low;
+        ASSERT_TRUE(BuildPrimitiveMesh(name, full, MeshDetail::Full));
+        ASSERT_TRUE(BuildPrimitiveMesh(name, low, MeshDetail::Low));
+        EXPECT_LT(low.indices.size() * 2, full.indices.size());
+        auto bounds = [](const MeshData& m) {
+            Vec3 lo(1e9f), hi(-1e9f);
+            for (const MeshVertex& v : m.vertices) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+            }
+            return std::pair{lo, hi};
+        };
+        const auto [flo, fhi] = bounds(full);
+        const auto [llo, lhi] = bounds(low);
+        EXPECT_LT(glm::distance(flo, llo), 1e-3f);
+        EXPECT_LT(glm::distance(fhi, lhi), 1e-3f);
+        EXPECT_EQ(full.doubleSided, low.doubleSided);
+    }
+    EXPECT_GE(rounded, 4);
 }
 
 TEST(PrimitiveMeshes, SizesAreWhatTheContentScalesAssume) {

@@ -181,6 +181,21 @@ TEST_F(GlTest, ThingsOutOfViewAreNotDrawnButStillCastShadows) {
     EXPECT_LT(Brightness(At(img, inShadow, 2)), 0.75f * Brightness(At(img, inSun, 2)));
 }
 
+TEST_F(GlTest, RoundThingsSmallOnScreenAreDrawnWithFewerTriangles) {
+    std::vector<std::int64_t> triangles;
+    for (float distance : {3.0f, 120.0f}) {
+        StartWorld({});
+        AddCamera(*tw, {0, 1, 0}, {0, 0, 0});
+        AddSun(*tw, {50, -30, 0}, ShadowMode::None);
+        AddMesh(*tw, "Ball", "sphere", {0, 1, distance}, Vec3(1), {0.1f, 0.2f, 0.9f, 1});
+        const engine::Image img = Frame();
+        ASSERT_EQ(renderer->Stats().instances, 1);
+        EXPECT_TRUE(Blue(At(img, {0, 1, distance}, 0))) << Describe(At(img, {0, 1, distance}, 0));
+        triangles.push_back(renderer->Stats().triangles);
+    }
+    EXPECT_GT(triangles[0], 2 * triangles[1]);
+}
+
 TEST_F(GlTest, AnUnknownMeshIsDrawnAsABoxAndReportedOnce) {
     AddCamera(*tw, {0, 1, -4}, {0, 0, 0});
     AddMesh(*tw, "Mystery", "humanoid", {0, 1, 2}, Vec3(1), {0.85f, 0.1f, 0.1f, 1});

@@ -31,10 +31,20 @@ int MeshCache::Make(const std::string& name) {
     MeshData data;
     if (!BuildPrimitiveMesh(name, data)) {
         Log::Warning(Str("Renderer: no mesh named '", name, "'; drawn as a box"));
-        const int box = name == "box" ? -1 : Find("box");
+        const int box = Find("box");
         _byName[name] = box;
         return box;
     }
+    const int id = Upload(data);
+    int low = id;
+    if (HasLowDetail(name) && BuildPrimitiveMesh(name, data, MeshDetail::Low)) low = Upload(data);
+    _meshes[static_cast<std::size_t>(id)].lowDetail = low;
+    _meshes[static_cast<std::size_t>(low)].lowDetail = low;
+    _byName[name] = id;
+    return id;
+}
+
+int MeshCache::Upload(const MeshData& data) {
     GpuMesh m;
     m.indexCount = static_cast<int>(data.indices.size());
     m.doubleSided = data.doubleSided;
@@ -62,8 +72,8 @@ int MeshCache::Make(const std::string& name) {
     }
     glBindVertexArray(0);
     const int id = static_cast<int>(_meshes.size());
+    m.lowDetail = id;
     _meshes.push_back(m);
-    _byName[name] = id;
     return id;
 }
 

@@ -10,12 +10,15 @@
 
 namespace engine::render_internal {
 
+struct MeshData;
+
 struct GpuMesh {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int indexCount = 0;
     bool doubleSided = false;
     bool unlit = false;
     float radius = 0.87f;  // bounding sphere around the origin before scale
+    int lowDetail = -1;    // id of the same mesh with fewer triangles (itself when none)
 };
 
 class MeshCache {
@@ -34,6 +37,7 @@ public:
 
 private:
     int Make(const std::string& name);
+    int Upload(const MeshData& data);
     std::vector<GpuMesh> _meshes;
     std::unordered_map<std::string, int> _byName;
 };

@@ -129,14 +129,15 @@ std::vector<ProfilePoint> EllipseArc(float a, float b, float cy, float fromTheta
     return out;
 }
 
-void Sphere(Builder& b) { b.Lathe(EllipseArc(0.5f, 0.5f, 0, 0, kPi, 12), 20); }
+// Segment counts are multiples of four, so the extremes along x and z are vertices.
+void Sphere(Builder& b, bool low) { b.Lathe(EllipseArc(0.5f, 0.5f, 0, 0, kPi, low ? 6 : 12), low ? 8 : 20); }
 
-void Capsule(Builder& b) {
+void Capsule(Builder& b, bool low) {
     // Caps a quarter of the height each, so the whole fills a 1 x 1 collider box.
-    auto top = EllipseArc(0.5f, 0.25f, 0.25f, 0, kPi / 2, 5);
-    auto bottom = EllipseArc(0.5f, 0.25f, -0.25f, kPi / 2, kPi, 5);
+    auto top = EllipseArc(0.5f, 0.25f, 0.25f, 0, kPi / 2, low ? 2 : 5);
+    auto bottom = EllipseArc(0.5f, 0.25f, -0.25f, kPi / 2, kPi, low ? 2 : 5);
     top.insert(top.end(), bottom.begin(), bottom.end());
-    b.Lathe(top, 16);
+    b.Lathe(top, low ? 8 : 16);
 }
 
 void Cylinder(Builder& b, float radius, float halfHeight, int segments) {
@@ -160,14 +161,14 @@ void Zone(Builder& b, MeshData& m) {
     b.Move(from, glm::angleAxis(kPi / 2, kRight), Vec3(0));
 }
 
-void Helmet(Builder& b) {
-    b.Lathe(EllipseArc(0.165f, 0.14f, -0.12f, 0, kPi / 2, 6), 16);
-    b.Annulus(-0.12f, 0.15f, 0.2f, 16);
+void Helmet(Builder& b, bool low) {
+    b.Lathe(EllipseArc(0.165f, 0.14f, -0.12f, 0, kPi / 2, low ? 3 : 6), low ? 8 : 16);
+    b.Annulus(-0.12f, 0.15f, 0.2f, low ? 8 : 16);
 }
 
-void Coin(Builder& b, MeshData& m) {
+void Coin(Builder& b, MeshData& m, bool low) {
     const std::size_t from = m.vertices.size();
-    Cylinder(b, 0.25f, 0.025f, 20);
+    Cylinder(b, 0.25f, 0.025f, low ? 8 : 20);
     b.Move(from, glm::angleAxis(kPi / 2, kRight), Vec3(0, 0.45f, 0));
 }
 
@@ -185,24 +186,30 @@ constexpr std::array<std::string_view, 10> kNames = {"box",  "sphere", "capsule"
 
 std::span<const std::string_view> PrimitiveMeshNames() { return kNames; }
 
-bool BuildPrimitiveMesh(std::string_view name, MeshData& out) {
+bool HasLowDetail(std::string_view name) {
+    return name == "sphere" || name == "capsule" || name == "cylinder" || name == "dome" || name == "coin" ||
+           name == "helmet";
+}
+
+bool BuildPrimitiveMesh(std::string_view name, MeshData& out, MeshDetail detail) {
     out = MeshData{};
     Builder b(out);
+    const bool low = detail == MeshDetail::Low;
     if (name == "box") b.Box(Vec3(0), Vec3(1));
-    else if (name == "sphere") Sphere(b);
-    else if (name == "capsule") Capsule(b);
-    else if (name == "cylinder") Cylinder(b, 0.5f, 0.5f, 20);
+    else if (name == "sphere") Sphere(b, low);
+    else if (name == "capsule") Capsule(b, low);
+    else if (name == "cylinder") Cylinder(b, 0.5f, 0.5f, low ? 8 : 20);
     else if (name == "plane") Plane(b);
     else if (name == "dome") {
-        b.Lathe(EllipseArc(1.5f, 0.9f, -0.3f, 0, kPi * 0.45f, 8), 20);
+        b.Lathe(EllipseArc(1.5f, 0.9f, -0.3f, 0, kPi * 0.45f, low ? 3 : 8), low ? 12 : 20);
         out.doubleSided = true;
     } else if (name == "zone") {
         Zone(b, out);
         out.doubleSided = true;
         out.unlit = true;
-    } else if (name == "coin") Coin(b, out);
+    } else if (name == "coin") Coin(b, out, low);
     else if (name == "helmet") {
-        Helmet(b);
+        Helmet(b, low);
         out.doubleSided = true;
     } else if (name == "gun") Gun(b);
     else return false;
