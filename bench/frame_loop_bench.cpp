@@ -15,34 +15,11 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "bench/CountingAllocator.h"
 #include "tests/support/TestWorld.h"
 
-// ---------------------------------------------------------------- counting allocator
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
 
-void* Allocate(std::size_t size, std::size_t align = 0) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0) size = 1;
-    void* p = align ? std::aligned_alloc(align, (size + align - 1) / align * align) : std::malloc(size);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 // ---------------------------------------------------------------- scene
 
@@ -137,9 +114,9 @@ void BM_Frame(benchmark::State& state, Mix mix) {
     tw.Frames(kWarmUpFrames);
 
     const std::uint64_t wakesBefore = wakes;
-    const std::uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+    const std::uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state) tw.Frame();
-    const std::uint64_t allocations = g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
+    const std::uint64_t allocations = AllocationCount() - allocationsBefore;
 
     using benchmark::Counter;
     state.counters["components"] = static_cast<double>(tw->ComponentCount());
