@@ -245,9 +245,39 @@ def managers(players_template, bot_templates, zone_radius, zone_curve, show_time
         "children": [{"name": "Wall", "rotation": [-90, 0, 0], "components": [
             {"type": "RedZoneView", "Ps": "RedZone/Wall/Sparks", "mr": "RedZone/Wall",
              "NoColor": [1, 0.1, 0.1, 0], "TargetColor": [1, 0.1, 0.1, 0.45]},
-            {"type": "MeshRenderer", "mesh": "zone", "texture": "zone_stripes", "castShadows": False}],
+            # Clear until the view fades it in; a white wall stood at the centre before.
+            {"type": "MeshRenderer", "mesh": "zone", "texture": "zone_stripes", "castShadows": False,
+             "color": [1, 0.1, 0.1, 0]}],
             "children": [{"name": "Sparks", "components": [
                 particles([1, 0.2, 0.1], rate=40, lifetime=2, speed=1, size=0.4, emitting=False)]}]}]}
+
+
+def rect(anchor, pos, size, pivot=None):
+    r = {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos,
+         "sizeDelta": size}
+    if pivot:
+        r["pivot"] = pivot
+    return r
+
+
+def text(name, anchor, pos, size, value, font, align="MiddleCenter", color=(1, 1, 1, 1)):
+    return {"name": name, "components": [rect(anchor, pos, size), {
+        "type": "Text", "text": value, "fontSize": font, "alignment": align, "color": list(color), "wrap": False}]}
+
+
+def hud():
+    """Timer and alive count in a dark bar at the top centre of the phone screen."""
+    top = [0.5, 1]
+    return {"name": "HUD", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "HUD", "TimeLine": "Canvas/HUD/TopBar/TimeLine", "AliveLabel": "Canvas/HUD/TopBar/AliveLabel"}],
+        "children": [{"name": "TopBar", "components": [
+            rect(top, [0, -12], [320, 64], pivot=[0.5, 1]),
+            {"type": "Image", "sprite": "rounded", "color": [0.05, 0.06, 0.08, 0.55]}], "children": [
+            text("TimeLine", [0.25, 0.5], [0, 6], [150, 36], "0 : 00", 28),
+            text("TimeCaption", [0.25, 0], [0, 11], [150, 16], "TIME", 12, color=(0.75, 0.8, 0.85, 1)),
+            text("AliveLabel", [0.75, 0.5], [0, 6], [150, 36], "60/60", 28, color=(1, 0.85, 0.3, 1)),
+            text("AliveCaption", [0.75, 0], [0, 11], [150, 16], "ALIVE", 12, color=(0.75, 0.8, 0.85, 1))]}]}
 
 
 def common(camera_pos, camera_rot, far):
@@ -256,8 +286,8 @@ def common(camera_pos, camera_rot, far):
          "components": [{"type": "Camera", "fieldOfView": 60, "farClip": far}]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "shadows": "soft"}]},
         {"name": "PostProcess", "components": [{"type": "PostProcessVolume"}]},
-        {"name": "Canvas", "children": [
-            {"name": "HUD", "components": [{"type": "HUD"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            hud(),
             {"name": "Minimap", "components": [{"type": "UI.MiniMap.MinimapController"}]},
             {"name": "DeathBar", "components": [{"type": "UI.DeathBar.DeathBarController"}]},
             {"name": "Input"},

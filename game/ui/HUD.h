@@ -1,19 +1,29 @@
-// The heads-up display. For now it keeps what the match tells it (the alive count,
-// the player's controller, damage arrows); drawing it comes with the interface work.
+// The heads-up display. It draws the match timer and the alive counter; the rest
+// (damage arrows, pick and open buttons, inventory slots, the zone warning) keeps what
+// the match tells it until the interface work builds it.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
+namespace engine {
+class Text;
+}
 class CharacterController3d;
 
 class HUD : public engine::Component {
 public:
     COMPONENT_TYPE("HUD")
+    void Read(engine::FieldReader& r) override;
+    void Start() override;
+    void Update() override;
 
     engine::Handle<CharacterController3d> Char;  // the player's controller
+    engine::Handle<engine::Text> TimeLine;       // the match timer
+    engine::Handle<engine::Text> AliveLabel;     // the alive counter
 
     // Shows "cur/max" on the alive counter.
     void UpdateAliveCount(int cur, int max);
@@ -25,9 +35,17 @@ public:
     int AliveMax() const { return _aliveMax; }
     const std::string& AliveText() const { return _aliveText; }
 
+    // The timer's text after `elapsed` real seconds: whole seconds, " : ", then the
+    // tenths as two digits ("12 : 03"); minutes are never split off.
+    static std::string TimerText(float elapsed);
+
 private:
+    void SetAliveText(std::string text);
+
     int _aliveCur = 0;
     int _aliveMax = 0;
     std::string _aliveText;
     std::vector<float> _arrows;
+    float realTime = 0;  // real time at which the timer started
+    bool init = false;
 };

@@ -177,7 +177,7 @@ TEST(CharactersManager, SceneCharactersAreNeverAWin) {
     tw.Frame();
     auto& r = *CharactersManager::Instance();
     auto* hud = UI::UIManager::Instance()->Hud.Get();
-    EXPECT_EQ(hud->AliveText(), "");  // no count on the first frame here
+    EXPECT_EQ(hud->AliveText(), "60/60");  // the label before the roster reports
     EXPECT_TRUE(tw->Find("Hero")->GetComponent<CharacterController3d>()->CanInput());
     r.CharacterDie(r.Characters[1].Get());
     r.CharacterDie(r.Characters[1].Get());

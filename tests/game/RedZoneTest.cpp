@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/render/Material.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/core/CharactersManager.h"
 #include "game/core/RedZoneController.h"
@@ -313,5 +315,23 @@ TEST(RedZone, TheFadeEndsOnTheLastBlendBelowTheTarget) {
         EXPECT_LT(c.a, 0.5f);
         EXPECT_GE(c.a, 0.5f * (1 - 1 / fps) - 1e-4f);
         EXPECT_EQ(c.r, 1);
+    }
+}
+
+TEST(RedZone, TheScenesZoneWallIsClearUntilShown) {
+    // The wall mesh stands at the centre, one metre wide, until the zone first sizes it;
+    // drawn in the material's default white it showed as a block in the arena.
+    for (const char* scene : {"Arena", "VuzoruVaredoRozo"}) {
+        SCOPED_TRACE(scene);
+        engine::LogCapture quiet;
+        testing_support::TestWorld tw({.withPhysics = true});
+        tw->LoadSceneNow("Startup");
+        ASSERT_TRUE(tw->LoadSceneNow(scene));
+        tw.Frame();
+        RedZoneView* view = Zone().View.Get();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->m, nullptr);
+        EXPECT_EQ(view->m->GetColor("_BaseColor").a, 0);
+        EXPECT_EQ(Zone().CurrentRadius, 1000);  // not shown yet
     }
 }

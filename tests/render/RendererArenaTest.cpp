@@ -1,6 +1,6 @@
 // The renderer on the real content: one frame of the arena shoot-out is a picture
-// (not blank), with the floor, the fighters and, looking up, the sky where the camera
-// puts them; and the 60-character city stays within its draw-call budget because
+// (not blank), with the floor, the fighters, the HUD's texts and, looking up, the sky
+// where the camera and the canvas put them; and the 60-character city stays within its draw-call budget because
 // draw calls follow meshes, not characters.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRenderer.h"
+#include "game/core/UIManager.h"
+#include "game/ui/HUD.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace render_tests {
@@ -26,6 +31,14 @@ protected:
         for (int i = 0; i < 10 && !load->Done(); ++i) tw->Frame();
         ASSERT_TRUE(load->Done() && !load->Failed()) << scene;
     }
+
+    // Draws the scene's canvases over the 3D frame, as the windowed game does.
+    void WithInterface() {
+        std::string error;
+        ASSERT_TRUE(ui.Init(renderer->IsGles(), error)) << error;
+        renderer->AddOverlayPass([this](const engine::OverlayContext& c) { ui.Draw((*tw).world(), c.view.width, c.view.height); });
+    }
+    engine::UiRenderer ui;
 
     struct Fighter {
         std::string name;
@@ -55,6 +68,7 @@ protected:
 
 TEST_F(ContentScene, AnArenaFrameShowsFloorFightersAndSkyWhereTheCameraPutsThem) {
     Load("Arena");
+    WithInterface();
     tw->Seconds(1.5f);  // the fighters have landed and turned to fight
     // Their parachutes would hide some torsos from this high camera.
     for (engine::SceneObject* c : Characters())
@@ -72,8 +86,8 @@ TEST_F(ContentScene, AnArenaFrameShowsFloorFightersAndSkyWhereTheCameraPutsThem)
 
     // The floor between the camera and the middle wall, clear of walls and crates.
     for (const Vec3& p : {Vec3(0, 0, -9), Vec3(-4, 0, -12), Vec3(5, 0, -11)}) {
-        const Color c = At(img, p, 2);
-        EXPECT_TRUE(Grey(c)) << "floor at " << p.x << ", " << p.z << " is " << Describe(c);
+        const Color c = At(img, p, 1);
+        EXPECT_TRUE(Grey(c) && Brightness(c) < 0.75f) << "floor at " << p.x << ", " << p.z << " is " << Describe(c);
     }
 
     // Fighters: where they stand the picture takes their own body colour (not the
@@ -102,13 +116,47 @@ TEST_F(ContentScene, AnArenaFrameShowsFloorFightersAndSkyWhereTheCameraPutsThem)
     EXPECT_GE(matched * 3, distinct * 2) << matched << " of " << distinct << " fighters found where they stand; missed "
                                          << missed;
 
+    // The HUD's labels: ink of their own colour inside their boxes, over the dark
+    // top bar, and none of it spilling far outside.
+    HUD* hud = UI::UIManager::Instance()->Hud.Get();
+    ASSERT_NE(hud, nullptr);
+    for (engine::Text* label : {hud->AliveLabel.Get(), hud->TimeLine.Get()}) {
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(label->Object().Name() + " \"" + label->text + "\"");
+        ASSERT_FALSE(label->text.empty());
+        const engine::Rect box = label->Object().GetComponent<engine::RectTransform>()->ScreenRect(kWidth, kHeight);
+        ASSERT_FALSE(box.Empty());
+        int inkInside = 0, inkNear = 0;
+        const Vec3 want = Chroma(label->color);
+        for (int y = static_cast<int>(box.y) - 12; y < box.y + box.height + 12; ++y)
+            for (int x = static_cast<int>(box.x) - 12; x < box.x + box.width + 12; ++x) {
+                const Color c = img.At(x, y);
+                // Glyph cores: bright and of the label's hue (white labels: grey-white).
+                const bool ink = Brightness(c) > 0.6f && glm::distance(Chroma(c), want) < 0.05f &&
+                                 (Spread(label->color) > 0.1f || Brightness(c) > 0.85f);
+                if (!ink) continue;
+                if (box.Contains({x + 0.5f, y + 0.5f})) ++inkInside;
+                else ++inkNear;
+            }
+        EXPECT_GT(inkInside, 40) << "no text drawn in " << box.x << ", " << box.y << " " << box.width << " x " << box.height;
+        EXPECT_LT(inkNear, inkInside / 10 + 3);
+        // Around the glyphs, the bar: darker than the picture beside it.
+        const engine::Rect barBox =
+            label->GetTransform().Parent()->Object().GetComponent<engine::RectTransform>()->ScreenRect(kWidth, kHeight);
+        const int y = static_cast<int>(barBox.Center().y);
+        const Color bar = img.Mean(static_cast<int>(barBox.x) + 8, y, 1);
+        const Color beside = img.Mean(static_cast<int>(barBox.x) - 8, y, 1);
+        EXPECT_LT(Brightness(bar), Brightness(beside) - 0.15f) << Describe(bar) << " beside " << Describe(beside);
+    }
+
     // Tilt the camera up: the upper half is sky, the lower the floor.
     engine::Camera* cam = engine::Camera::Main();
     ASSERT_NE(cam, nullptr);
     cam->GetTransform().SetEulerAngles({-12, 0, 0});
     const engine::Image tilted = Frame();
-    EXPECT_TRUE(Sky(tilted.Mean(kWidth / 2, kHeight - 10, 3))) << Describe(tilted.Mean(kWidth / 2, kHeight - 10, 3));
-    const engine::Ray toHorizon = engine::ScreenPointToRay(View(), {kWidth / 2.0f, kHeight * 0.9f});
+    // (Beside the HUD's top bar.)
+    EXPECT_TRUE(Sky(tilted.Mean(kWidth / 6, kHeight - 10, 3))) << Describe(tilted.Mean(kWidth / 6, kHeight - 10, 3));
+    const engine::Ray toHorizon = engine::ScreenPointToRay(View(), {kWidth / 6.0f, kHeight - 10.0f});
     EXPECT_GT(toHorizon.direction.y, 0) << "the probe row should look above the horizon";
 }
 
