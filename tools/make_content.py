@@ -47,8 +47,16 @@ def mesh(kind, color, shadows=True):
 
 # ---------------------------------------------------------------- characters
 
-def ragdoll_part(name, pos, shape, size, mass, color):
-    """A limb: collider and body on the part, the visible mesh on a scaled child."""
+def joint_of(joint):
+    if not joint:
+        return []
+    parent, anchor, swing, twist = joint
+    return [{"type": "Joint", "connectedBody": parent, "anchor": anchor, "swingLimit": swing, "twistLimit": twist}]
+
+
+def ragdoll_part(name, pos, shape, size, mass, color, joint=None):
+    """A limb: collider and body on the part, the visible mesh on a scaled child, and
+    a joint (parent limb, anchor, swing, twist) that keeps the fallen body together."""
     if shape == "box":
         collider, scale = {"type": "BoxCollider", "size": size}, size
     elif shape == "sphere":
@@ -57,7 +65,7 @@ def ragdoll_part(name, pos, shape, size, mass, color):
         radius, height = size
         collider, scale = {"type": "CapsuleCollider", "radius": radius, "height": height}, [radius * 2, height, radius * 2]
     return {"name": name, "layer": RAGDOLL, "position": pos,
-            "components": [collider, {"type": "Rigidbody", "mass": mass, "drag": 0.1}],
+            "components": [collider, {"type": "Rigidbody", "mass": mass, "drag": 0.1}] + joint_of(joint),
             "children": [{"name": "Mesh", "scale": scale, "components": [mesh(shape, color)]}]}
 
 
@@ -65,12 +73,15 @@ def character(name, tag, is_enemy, look, extra_components=(), extra_children=(),
     body, skin = look["body"], look["skin"]
     parts = [
         ragdoll_part("Pelvis", [0, 0.95, 0], "box", [0.36, 0.22, 0.22], 12, body),
-        ragdoll_part("Torso", [0, 1.3, 0], "box", [0.42, 0.5, 0.26], 18, body),
-        ragdoll_part("Head", [0, 1.72, 0], "sphere", 0.14, 5, skin),
-        ragdoll_part("ArmL", [-0.3, 1.25, 0], "capsule", [0.07, 0.6], 4, body),
-        ragdoll_part("ArmR", [0.3, 1.25, 0], "capsule", [0.07, 0.6], 4, body),
-        ragdoll_part("LegL", [-0.11, 0.45, 0], "capsule", [0.09, 0.85], 8, look["legs"]),
-        ragdoll_part("LegR", [0.11, 0.45, 0], "capsule", [0.09, 0.85], 8, look["legs"]),
+        # Joints at the waist, neck, shoulders and hips: where the pose turns the limbs.
+        ragdoll_part("Torso", [0, 1.3, 0], "box", [0.42, 0.5, 0.26], 18, body, ("Pelvis", [0, -0.25, 0], 25, 20)),
+        ragdoll_part("Head", [0, 1.72, 0], "sphere", 0.14, 5, skin, ("Torso", [0, -0.14, 0], 35, 30)),
+        ragdoll_part("ArmL", [-0.3, 1.25, 0], "capsule", [0.07, 0.6], 4, body, ("Torso", [0, 0.3, 0], 80, 30)),
+        ragdoll_part("ArmR", [0.3, 1.25, 0], "capsule", [0.07, 0.6], 4, body, ("Torso", [0, 0.3, 0], 80, 30)),
+        ragdoll_part("LegL", [-0.11, 0.45, 0], "capsule", [0.09, 0.85], 8, look["legs"],
+                     ("Pelvis", [0, 0.425, 0], 60, 15)),
+        ragdoll_part("LegR", [0.11, 0.45, 0], "capsule", [0.09, 0.85], 8, look["legs"],
+                     ("Pelvis", [0, 0.425, 0], 60, 15)),
     ]
     children = parts + [
         {"name": "SightHead", "position": [0, 1.72, 0]},

@@ -92,6 +92,7 @@ void RegisterPhysicsComponents() {
     ComponentRegistry::Register<SphereCollider>(SphereCollider::kTypeName);
     ComponentRegistry::Register<CapsuleCollider>(CapsuleCollider::kTypeName);
     ComponentRegistry::Register<Rigidbody>(Rigidbody::kTypeName);
+    ComponentRegistry::Register<Joint>(Joint::kTypeName);
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeQueries.h"
@@ -65,6 +66,12 @@ struct Record {
     bool Dynamic() const;
 };
 
+// One registered joint; its constraint exists while both bodies are in the simulation.
+struct JointLink {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+};
+
 // Whether two records are one body: the same object, or a body and a collider without
 // a body of its own somewhere below it.
 bool SameBody(const Record* a, const Record* b);
@@ -100,6 +107,13 @@ struct Impl {
     void BodyChanged(Rigidbody& rb);
     void SwitchKinematic(Rigidbody& rb);
     void DetachAll();  // the service is going away: forget everything, no events
+    void RegisterJoint(Joint& j);
+    void UnregisterJoint(Joint& j);
+
+    // ---- joints (PhysicsJoints.cpp)
+    void LinkJoints();              // joints waiting for a body that now has one
+    void UnlinkJoints(Record& r);   // before r's body goes: their constraints go first
+    bool Link(JointLink& link);
 
     Record& RecordFor(SceneObject& o);
     void DropRecordIfEmpty(Record& r);
@@ -159,6 +173,9 @@ struct Impl {
     // Per shape: the query that last tested it, so a shape in several cells is tested once.
     std::vector<std::uint32_t> visited;
     std::uint32_t queryStamp = 0;
+
+    std::vector<std::unique_ptr<JointLink>> joints;  // registration order
+    std::size_t unlinkedJoints = 0;
 
     std::array<std::uint32_t, 32> matrix;
     std::map<PairKey, TouchingPair> touching;  // trigger pairs whose enter was delivered

@@ -120,6 +120,12 @@ Impl::Impl(World& w, const PhysicsSettings& s) : world(w), settings(s) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     dispatcher->setNearCallback(&NearCallback);
+    // Boxes meet boxes through the general convex test. The dedicated box-box test
+    // drops and re-makes the contact of a small box resting on the wide ground every
+    // few tenths of a second, a kick that keeps a fallen ragdoll from ever sleeping.
+    dispatcher->registerCollisionCreateFunc(
+        BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+        config->getCollisionAlgorithmCreateFunc(CONVEX_SHAPE_PROXYTYPE, CONVEX_SHAPE_PROXYTYPE));
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -143,6 +149,13 @@ void Impl::DetachAll() {
         }
         for (Collider* c : r->colliders) c->_physics = nullptr;
     }
+    for (auto& l : joints) {
+        if (l->constraint) dynamics->removeConstraint(l->constraint.get());
+        l->joint->_physics = nullptr;
+        l->joint->_link = nullptr;
+    }
+    joints.clear();
+    unlinkedJoints = 0;
     records.clear();
     recordOf.clear();
     slots.clear();
@@ -200,6 +213,7 @@ void Impl::ReadPose(const Record& r, Vec3& p, Quat& q, Vec3& s) const {
 }
 
 void Impl::TearDown(Record& r) {
+    UnlinkJoints(r);
     if (r.body) {
         if (r.Dynamic()) {
             r.rigidbody->_velocity = FromBt(r.body->getLinearVelocity());
@@ -282,6 +296,7 @@ void Impl::Build(Record& r) {
         // A body without solid colliders carries mass only: it touches nothing.
         dynamics->addRigidBody(&body, solid ? group : 0, solid ? mask : 0);
         ApplyBodyProperties(r);
+        LinkJoints();
     }
     UpdateQueryShapes(r);
 }
@@ -472,6 +487,7 @@ void Impl::SwitchKinematic(Rigidbody& rb) {
     if (rb._physics != this) return;
     Record& r = *rb._record;
     btRigidBody& body = *r.body;
+    if (rb.IsKinematic()) UnlinkJoints(r);  // the others relink below if still dynamic
     // Bullet takes a changed body reliably only out of the world.
     dynamics->removeRigidBody(&body);
     body.setLinearVelocity(btVector3(0, 0, 0));
@@ -479,6 +495,9 @@ void Impl::SwitchKinematic(Rigidbody& rb) {
     body.clearForces();
     if (rb.IsKinematic()) {
         body.setMassProps(0, btVector3(0, 0, 0));
+        // Without this the world inertia of its dynamic days stays, and the solver lets
+        // contacts and joints turn a body that never turns: their pushes go missing.
+        body.updateInertiaTensor();
         body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         body.forceActivationState(DISABLE_DEACTIVATION);
     } else {
@@ -497,6 +516,7 @@ void Impl::SwitchKinematic(Rigidbody& rb) {
     dynamics->addRigidBody(&body, solid ? group : 0, solid ? mask : 0);
     ApplyBodyProperties(r);
     if (!rb.IsKinematic()) body.activate(true);
+    LinkJoints();
     UpdateQueryShapes(r);
 }
 
