@@ -143,7 +143,7 @@ def bot(name, look, helmet, extra=()):
 
 
 def fighter(weapon):
-    return {"type": "ShootoutBrain", "Weapon": weapon, "HandSocket": "WeaponSocket"}
+    return {"type": "ShootoutBrain", "Weapon": weapon, "HandSocket": "WeaponSocket", "Chute": "Parachute"}
 
 
 # ---------------------------------------------------------------- weapons and effects

@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/tween/Tween.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
 #include "game/core/ICharacter.h"
@@ -17,6 +19,24 @@ void ShootoutBrain::Read(engine::FieldReader& r) {
     r.Field("Range", Range);
     r.Field("AimHeight", AimHeight);
     r.Field("TurnSpeed", TurnSpeed);
+    r.Field("Chute", Chute);
+}
+
+bool ShootoutBrain::Landed() {
+    const auto* body = Object().GetComponent<engine::Rigidbody>();
+    if (!body || body->IsKinematic()) return false;
+    _stillFrames = body->Velocity().y > -0.3f ? _stillFrames + 1 : 0;
+    return _stillFrames >= 5;
+}
+
+void ShootoutBrain::FoldChute() {
+    _chuteFolded = true;
+    engine::SceneObject* chute = Chute.Get();
+    if (!chute) return;
+    engine::ObjectRef ref(chute);
+    engine::Tween::Scale(chute->GetTransform(), 0.0f, 0.4f).OnComplete([ref] {
+        if (engine::SceneObject* c = ref.Get()) c->SetActive(false);
+    });
 }
 
 WeaponController* ShootoutBrain::Held() const { return _weapon.Get(); }
@@ -48,6 +68,7 @@ void ShootoutBrain::Start() {
 void ShootoutBrain::Update() {
     CharacterParameters* self = _cp.Get();
     WeaponController* wc = _weapon.Get();
+    if (self && !_chuteFolded && (self->death || Landed())) FoldChute();
     if (!self || !wc || self->death) return;
     CharactersManager* roster = CharactersManager::Instance();
     if (!roster) return;

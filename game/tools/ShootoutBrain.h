@@ -1,6 +1,7 @@
 // A scripted fighter for the arena: arms its character with a weapon template and,
 // every frame, turns to the nearest living character and shoots at it. Stands in for
-// the bots' brain where only the combat itself is being watched.
+// the bots' brain where only the combat itself is being watched. Its parachute folds
+// away once it has landed, or died.
 #pragma once
 
 #include "engine/core/Content.h"
@@ -18,6 +19,7 @@ public:
     float Range = 60;               // metres; farther characters are ignored
     float AimHeight = 1.2f;         // aim this high above the target's feet
     float TurnSpeed = 240;          // degrees per second
+    engine::ObjectRef Chute;        // folded away on landing
 
     void Start() override;
     void Update() override;
@@ -25,6 +27,12 @@ public:
     WeaponController* Held() const;
 
 private:
+    // Landed: the body has stopped sinking for a few frames.
+    bool Landed();
+    void FoldChute();
+
     engine::Handle<CharacterParameters> _cp;
+    int _stillFrames = 0;
+    bool _chuteFolded = false;
     engine::Handle<WeaponController> _weapon;
 };

@@ -114,3 +114,18 @@ TEST(Arena, TheSameSeedPlaysTheSameDeaths) {
     EXPECT_EQ(Digest(PlayArena(1, 60)), first);
     EXPECT_NE(Digest(PlayArena(2, 60)), first);
 }
+
+TEST(Arena, ParachutesFoldOnceTheFightersLand) {
+    engine::LogCapture quiet;
+    testing_support::TestWorld tw(testing_support::TestWorldOptions{.withPhysics = true});
+    tw->LoadSceneNow("Startup");
+    tw->LoadSceneNow("Arena");
+    tw.Frame();
+    std::vector<engine::SceneObject*> chutes;
+    for (const auto& c : CharactersManager::Instance()->Characters)
+        if (engine::Transform* t = c->GetTransform().Find("Parachute")) chutes.push_back(&t->Object());
+    ASSERT_EQ(chutes.size(), 8u);
+    for (engine::SceneObject* chute : chutes) EXPECT_TRUE(chute->ActiveSelf()) << "open in the air";
+    tw.Seconds(3);  // from 2.5 m every fighter is down by now, alive or not
+    for (engine::SceneObject* chute : chutes) EXPECT_FALSE(chute->ActiveSelf()) << chute->GetTransform().Parent()->Object().Name();
+}
