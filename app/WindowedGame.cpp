@@ -88,7 +88,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     auto load = world.LoadSceneAsync(o.scene);
     engine::OverlayTextConfig overlayConfig;
     overlayConfig.name = "FrameTimes";
-    overlayConfig.visible = false;
+    overlayConfig.visible = o.overlay;
     engine::OverlayText overlay = engine::OverlayText::Create(world, overlayConfig);
     MatchReporter reporter(stdout);
     std::printf("Seed %llu, scene %s in a %dx%d window (%s)\n", static_cast<unsigned long long>(o.seed),

@@ -15,6 +15,7 @@ struct WindowedOptions {
     int benchFrames = 0;        // > 0: measure that many frames, print, and quit
     bool verbose = false;
     std::string screenshot;     // saves the last frame drawn to this PNG file
+    bool overlay = false;       // the frame-time overlay shows from the start
 };
 
 // Runs until the window closes; the process exit code. Returns -1 when no window

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     std::string resolution = "1280x720";
     int benchFrames = 0;
     bool verbose = false;
+    bool overlay = false;
     std::string screenshot;
     cli.add_flag("--headless", headless, "Run without a window, as fast as possible");
     cli.add_option("--seed", seed, "Seed of the shared random generator")->capture_default_str();
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     cli.add_option("--bench-frames", benchFrames, "Windowed: measure this many frames, print the times, quit")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", screenshot, "Windowed: save the last frame drawn to this PNG file");
+    cli.add_flag("--overlay", overlay, "Windowed: show the frame-time overlay from the start (F3 toggles it)");
     cli.add_flag("--verbose", verbose, "Also print the game's log messages");
     CLI11_PARSE(cli, argc, argv);
 
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
         o.benchFrames = benchFrames;
         o.verbose = verbose;
         o.screenshot = screenshot;
+        o.overlay = overlay;
         std::string error;
         const int rc = RunWindowed(o, error);
         if (rc >= 0) {

@@ -29,6 +29,15 @@ bool ShootoutBrain::Landed() {
     return _stillFrames >= 5;
 }
 
+void ShootoutBrain::DropGun() {
+    _gunDropped = true;
+    // The gun rides the body's socket; on the ragdoll's chest it falls with it
+    // instead of hanging where the fighter stood.
+    engine::SceneObject* socket = HandSocket.Get();
+    engine::Transform* chest = GetTransform().Find("Torso");
+    if (socket && chest) socket->GetTransform().SetParent(chest, true);
+}
+
 void ShootoutBrain::FoldChute() {
     _chuteFolded = true;
     engine::SceneObject* chute = Chute.Get();
@@ -69,6 +78,7 @@ void ShootoutBrain::Update() {
     CharacterParameters* self = _cp.Get();
     WeaponController* wc = _weapon.Get();
     if (self && !_chuteFolded && (self->death || Landed())) FoldChute();
+    if (self && self->death && !_gunDropped) DropGun();
     if (!self || !wc || self->death) return;
     CharactersManager* roster = CharactersManager::Instance();
     if (!roster) return;

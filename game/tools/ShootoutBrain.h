@@ -1,7 +1,7 @@
 // A scripted fighter for the arena: arms its character with a weapon template and,
 // every frame, turns to the nearest living character and shoots at it. Stands in for
 // the bots' brain where only the combat itself is being watched. Its parachute folds
-// away once it has landed, or died.
+// away once it has landed, or died; at death its gun goes down with the body.
 #pragma once
 
 #include "engine/core/Content.h"
@@ -30,9 +30,11 @@ private:
     // Landed: the body has stopped sinking for a few frames.
     bool Landed();
     void FoldChute();
+    void DropGun();
 
     engine::Handle<CharacterParameters> _cp;
     int _stillFrames = 0;
     bool _chuteFolded = false;
+    bool _gunDropped = false;
     engine::Handle<WeaponController> _weapon;
 };

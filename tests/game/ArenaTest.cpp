@@ -12,6 +12,7 @@
 #include "game/core/UIManager.h"
 #include "game/ui/DeathBarController.h"
 #include "game/ui/HUD.h"
+#include "game/weapons/WeaponController.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -115,17 +116,30 @@ TEST(Arena, TheSameSeedPlaysTheSameDeaths) {
     EXPECT_NE(Digest(PlayArena(2, 60)), first);
 }
 
-TEST(Arena, ParachutesFoldOnceTheFightersLand) {
+TEST(Arena, ParachutesFoldOnceTheFightersLandAndTheDeadDropTheirGuns) {
     engine::LogCapture quiet;
     testing_support::TestWorld tw(testing_support::TestWorldOptions{.withPhysics = true});
     tw->LoadSceneNow("Startup");
     tw->LoadSceneNow("Arena");
     tw.Frame();
+    const std::vector<CharactersManager::CharacterRef> everyone = CharactersManager::Instance()->Characters;
     std::vector<engine::SceneObject*> chutes;
-    for (const auto& c : CharactersManager::Instance()->Characters)
+    for (const auto& c : everyone)
         if (engine::Transform* t = c->GetTransform().Find("Parachute")) chutes.push_back(&t->Object());
     ASSERT_EQ(chutes.size(), 8u);
     for (engine::SceneObject* chute : chutes) EXPECT_TRUE(chute->ActiveSelf()) << "open in the air";
     tw.Seconds(3);  // from 2.5 m every fighter is down by now, alive or not
     for (engine::SceneObject* chute : chutes) EXPECT_FALSE(chute->ActiveSelf()) << chute->GetTransform().Parent()->Object().Name();
+
+    // The dead lie on the floor, and so do their guns.
+    tw.Seconds(3);
+    int dead = 0;
+    for (const auto& ref : everyone) {
+        if (!ref->death) continue;
+        ++dead;
+        auto* gun = ref->Object().GetComponentInChildren<WeaponController>();
+        ASSERT_NE(gun, nullptr) << ref->CharacterName;
+        EXPECT_LT(gun->GetTransform().Position().y, 0.7f) << ref->CharacterName << "'s gun hangs in the air";
+    }
+    EXPECT_GE(dead, 3);
 }
