@@ -5,11 +5,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/anim/Animator.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
 #include "game/core/ICharacter.h"
+#include "game/core/RedZoneController.h"
 #include "game/weapons/LaserController.h"
 #include "game/weapons/WeaponController.h"
 
@@ -20,6 +23,15 @@ void ShootoutBrain::Read(engine::FieldReader& r) {
     r.Field("AimHeight", AimHeight);
     r.Field("TurnSpeed", TurnSpeed);
     r.Field("Chute", Chute);
+    r.Field("MoveSpeed", MoveSpeed);
+}
+
+void ShootoutBrain::Walk(const engine::Vec3& direction) {
+    auto* body = Object().GetComponent<engine::Rigidbody>();
+    if (!body || body->IsKinematic() || !_chuteFolded) return;  // no walking in the air
+    const engine::Vec3 v = direction * MoveSpeed;
+    body->SetVelocity({v.x, body->Velocity().y, v.z});
+    if (auto* anim = Object().GetComponent<engine::Animator>()) anim->SetFloat("speed", glm::length(v));
 }
 
 bool ShootoutBrain::Landed() {
@@ -72,6 +84,7 @@ void ShootoutBrain::Start() {
     if (LaserController* laser = wc->_laser.Get()) laser->InitOwner(_cp.Get());
     holder->SetWeapon(wc, true);
     _weapon = engine::Handle<WeaponController>(wc);
+    _side = GetWorld().GetRandom().Range(0, 2) == 0 ? -1.0f : 1.0f;
 }
 
 void ShootoutBrain::Update() {
@@ -96,9 +109,13 @@ void ShootoutBrain::Update() {
     }
     if (!target) {
         wc->EndFiring();
+        Walk(engine::Vec3(0));
         return;
     }
     const engine::Vec3 aim = target->GetTransform().Position() + engine::Vec3(0, AimHeight, 0);
+    const engine::Vec3 chest = here + engine::Vec3(0, AimHeight, 0);
+    auto* physics = GetWorld().GetService<engine::PhysicsWorld>();
+    const bool blocked = physics && physics->Linecast(chest, aim, engine::LayerBit(0)).has_value();
     // Turn the body about the up axis toward the target, at most TurnSpeed per second.
     engine::Vec3 flat = aim - here;
     flat.y = 0;
@@ -109,6 +126,30 @@ void ShootoutBrain::Update() {
         const float step = TurnSpeed * engine::Time::DeltaTime();
         delta = std::clamp(delta, -step, step);
         GetTransform().Rotate(engine::kUp, delta, engine::Space::World);
+    }
+    // Feet: back inside a closing zone first, else around the wall in the way.
+    engine::Vec3 move(0);
+    RedZoneController* zone = RedZoneController::Instance();
+    const engine::Vec3 flatHere(here.x, 0, here.z);
+    if (zone && zone->CurrentRadius < 1000 && glm::length(flatHere) > zone->CurrentRadius - 0.5f) {
+        move = -glm::normalize(flatHere);
+    } else if (blocked) {
+        // Straight along the wall (pressing into it only slows the step), turning back
+        // after a while drawn afresh each time, so two fighters on either side of one
+        // wall come to the same end sooner or later.
+        _blockedFor += engine::Time::DeltaTime();
+        if (_blockedFor > _flipAfter) {
+            _blockedFor = 0;
+            _side = -_side;
+            _flipAfter = GetWorld().GetRandom().Range(2.0f, 5.0f);
+        }
+        const engine::Vec3 toward = glm::dot(flat, flat) > 1e-6f ? glm::normalize(flat) : engine::Vec3(0, 0, 1);
+        move = engine::Vec3(toward.z, 0, -toward.x) * _side;
+    }
+    Walk(move);
+    if (blocked) {
+        wc->EndFiring();
+        return;
     }
     wc->SetTarget(aim);
     wc->StartFiring();

@@ -143,3 +143,20 @@ TEST(Arena, ParachutesFoldOnceTheFightersLandAndTheDeadDropTheirGuns) {
     }
     EXPECT_GE(dead, 3);
 }
+
+TEST(Arena, FightersBehindWallsSeekALineOfFireSoEveryShootOutEnds) {
+    // Standing still, fighters on either side of a wall fired into it until the zone
+    // had them; now they sidestep. Seed 3 once ended in two fighters pinned to the
+    // middle wall for ever.
+    for (std::uint64_t seed : {1, 3, 9, 17}) {
+        SCOPED_TRACE(seed);
+        engine::LogCapture quiet;
+        testing_support::TestWorld tw(testing_support::TestWorldOptions{.seed = seed, .withPhysics = true});
+        tw->LoadSceneNow("Startup");
+        tw->LoadSceneNow("Arena");
+        tw.Frame();
+        CharactersManager& roster = *CharactersManager::Instance();
+        for (int f = 0; f < 120 * 60 && roster.Characters.size() > 1; ++f) tw.Frame();
+        EXPECT_LE(roster.Characters.size(), 1u) << "still fighting after two minutes";
+    }
+}
