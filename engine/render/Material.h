@@ -1,5 +1,5 @@
-// A material: named colour, texture-offset and float properties that the renderer
-// reads ("_BaseColor", "_BaseMap", ...). Renderers share a material until one asks
+// A material: named colour, texture-offset, texture-scale and float properties that the
+// renderer reads ("_BaseColor", "_BaseMap", ...). Renderers share a material until one asks
 // for its own instance.
 #pragma once
 
@@ -23,8 +23,13 @@ public:
     Color GetColor(const std::string& property) const;
     bool HasColor(const std::string& property) const { return _colors.count(property) != 0; }
 
+    // A texture's placement: it is sampled at uv * scale + offset, so a scale of 2
+    // repeats it twice across the mesh and the offset is in repeats, after scaling.
     void SetTextureOffset(const std::string& property, const Vec2& offset) { _offsets[property] = offset; }
     Vec2 GetTextureOffset(const std::string& property) const;
+    void SetTextureScale(const std::string& property, const Vec2& scale) { _scales[property] = scale; }
+    // (1, 1) when the property was never set.
+    Vec2 GetTextureScale(const std::string& property) const;
 
     void SetFloat(const std::string& property, float v) { _floats[property] = v; }
     float GetFloat(const std::string& property, float fallback = 0) const;
@@ -39,6 +44,7 @@ private:
     std::string _name;
     std::map<std::string, Color> _colors;
     std::map<std::string, Vec2> _offsets;
+    std::map<std::string, Vec2> _scales;
     std::map<std::string, float> _floats;
     std::map<std::string, std::string> _textures;
 };

@@ -31,6 +31,37 @@ Vec3 ParticleSimulator::RandomDirection() {
     return {r * std::cos(a), r * std::sin(a), z};
 }
 
+void ParticleSimulator::Spawn(const ParticleSystem& ps, Vec3& position, Vec3& direction) {
+    const Transform& t = ps.GetTransform();
+    const float radius = std::max(ps.radius, 0.0f);
+    switch (ps.shape) {
+        case EmissionShape::Point:
+            position = t.Position();
+            direction = RandomDirection();
+            return;
+        case EmissionShape::Sphere: {
+            // The cube root spreads births evenly through the ball's volume.
+            const Vec3 d = RandomDirection();
+            position = t.TransformPoint(d * (radius * std::cbrt(Random01())));
+            direction = t.TransformDirection(d);
+            return;
+        }
+        case EmissionShape::Circle: {
+            const float a = Random01() * 6.2831853f;
+            position = t.TransformPoint(Vec3(std::cos(a), std::sin(a), 0) * radius);
+            // Even over the cap of directions within 30 degrees of the ring's axis.
+            constexpr float kCosSpread = 0.8660254f;
+            const float z = 1 - Random01() * (1 - kCosSpread);
+            const float b = Random01() * 6.2831853f;
+            const float r = std::sqrt(std::max(0.0f, 1 - z * z));
+            direction = t.TransformDirection({r * std::cos(b), r * std::sin(b), z});
+            return;
+        }
+    }
+    position = t.Position();
+    direction = RandomDirection();
+}
+
 int ParticleSimulator::CountFor(const ParticleSystem& system) const {
     auto it = _emitters.find(Key(system));
     return it == _emitters.end() ? 0 : static_cast<int>(it->second.particles.size());
@@ -73,11 +104,11 @@ void ParticleSimulator::Step(std::span<ParticleSystem* const> systems, float dt)
         }
         count = std::min(count, _max - _alive);
         if (count <= 0 || ps->lifetime <= 0) continue;
-        const Vec3 origin = ps->GetTransform().Position();
         for (int i = 0; i < count; ++i) {
             Particle p;
-            p.position = origin;
-            p.velocity = RandomDirection() * (ps->speed * (0.5f + 0.5f * Random01()));
+            Vec3 direction;
+            Spawn(*ps, p.position, direction);
+            p.velocity = direction * (ps->speed * (0.5f + 0.5f * Random01()));
             p.lifetime = ps->lifetime * (0.75f + 0.25f * Random01());
             e.particles.push_back(p);
         }

@@ -20,9 +20,9 @@ public:
 
     // One step of `dt` game seconds over the systems live this frame. Each emits the
     // bursts it has pending (taken from it) and, while playing with emission on,
-    // rate x dt particles from its object's position in random directions at its
-    // speed; particles age, move and die after the system's lifetime. Systems left
-    // out lose their particles (their object went inactive or was destroyed).
+    // rate x dt particles from its emission shape, at half to all of its speed in
+    // world units; particles age, move and die after the system's lifetime. Systems
+    // left out lose their particles (their object went inactive or was destroyed).
     void Step(std::span<ParticleSystem* const> systems, float dt);
 
     // What to draw: a camera-facing square `size` metres across.
@@ -54,6 +54,8 @@ private:
     static std::uint64_t Key(const ParticleSystem& s);
     float Random01();
     Vec3 RandomDirection();
+    // Birth place and unit direction of one particle of `ps`, in world space.
+    void Spawn(const ParticleSystem& ps, Vec3& position, Vec3& direction);
 
     std::unordered_map<std::uint64_t, Emitter> _emitters;
     std::vector<Sprite> _sprites;

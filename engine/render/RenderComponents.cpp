@@ -1,6 +1,7 @@
 #include "engine/render/RenderComponents.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Content.h"
 #include "engine/core/World.h"
@@ -19,6 +20,17 @@ bool ReadShadowMode(FieldReader& r, const char* name, ShadowMode& out) {
 }
 }  // namespace
 
+bool ParseEnum(std::string_view name, EmissionShape& out) {
+    static constexpr std::pair<std::string_view, EmissionShape> kNames[] = {
+        {"point", EmissionShape::Point}, {"sphere", EmissionShape::Sphere}, {"circle", EmissionShape::Circle}};
+    for (const auto& [n, v] : kNames)
+        if (n == name) {
+            out = v;
+            return true;
+        }
+    return false;
+}
+
 void MeshRenderer::Read(FieldReader& r) {
     r.Field("mesh", mesh);
     r.Field("castShadows", castShadows);
@@ -26,6 +38,8 @@ void MeshRenderer::Read(FieldReader& r) {
     if (r.Field("color", c)) _shared->SetColor("_BaseColor", c);
     std::string texture;
     if (r.Field("texture", texture)) _shared->SetTexture("_BaseMap", texture);
+    Vec2 tiling;
+    if (r.Field("textureScale", tiling)) _shared->SetTextureScale("_BaseMap", tiling);
 }
 
 Material& MeshRenderer::OwnMaterial() {
@@ -45,6 +59,12 @@ void ParticleSystem::Read(FieldReader& r) {
     r.Field("color", color);
     r.Field("burst", burst);
     r.Field("playOnEnable", playOnEnable);
+    r.Field("shape", shape);
+    float shapeRadius = radius;
+    if (r.Field("radius", shapeRadius)) {
+        if (shapeRadius >= 0) radius = shapeRadius;
+        else r.Error("radius", "expected zero or more");
+    }
 }
 
 void ParticleSystem::OnEnable() {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -14,7 +15,9 @@ namespace engine {
 
 enum class ShadowMode { None, Hard, Soft };
 
-// A primitive or procedural mesh drawn with a material.
+// A primitive or procedural mesh drawn with a material. Content sets its shared
+// material's "_BaseColor" ("color"), "_BaseMap" ("texture") and that texture's
+// tiling ("textureScale": [x, y]).
 class MeshRenderer : public Component {
 public:
     COMPONENT_TYPE("MeshRenderer")
@@ -35,6 +38,17 @@ private:
     bool _own = false;
 };
 
+// Where a particle system's particles are born. The shape sits in its object's local
+// space, so the object's world position, rotation and scale place and size it.
+enum class EmissionShape {
+    Point,   // at the object's position, in all directions (rotation and scale unused)
+    Sphere,  // anywhere inside a ball of `radius`, moving out from its centre
+    Circle,  // on a ring of `radius` in the local XY plane, rising along local +z
+             // within 30 degrees of it
+};
+// Content names: "point", "sphere", "circle".
+bool ParseEnum(std::string_view name, EmissionShape& out);
+
 // A particle effect. Emission can be switched; bursts are counted for the renderer.
 class ParticleSystem : public Component {
 public:
@@ -50,6 +64,8 @@ public:
     Color color{};
     int burst = 0;           // particles emitted at once when played
     bool playOnEnable = true;
+    EmissionShape shape = EmissionShape::Point;
+    float radius = 0.5f;     // of the sphere or circle, in local units [Limit: >= 0]
 
     void Play();
     void Stop();

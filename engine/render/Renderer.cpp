@@ -83,7 +83,7 @@ struct Renderer::Impl {
 
     struct {
         int viewProj, lightViewProj, normalBias, shadowMode, shadowTexel, shadowDistance, lightDir, lightColor,
-            ambientSky, ambientGround, fogColor, fogRange, cameraPos, cameraForward;
+            ambientSky, ambientGround, fogColor, fogRange, cameraPos, cameraForward, unlit;
     } mesh{};
     struct {
         int invViewProj, cameraPos, zenith, horizon, below, lightDir, lightColor;
@@ -140,7 +140,8 @@ void Renderer::Impl::Setup() {
         auto u = [this](const char* n) { return glGetUniformLocation(meshProgram, n); };
         mesh = {u("uViewProj"),     u("uLightViewProj"), u("uNormalBias"),   u("uShadowMode"), u("uShadowTexel"),
                 u("uShadowDistance"), u("uLightDir"),    u("uLightColor"),   u("uAmbientSky"), u("uAmbientGround"),
-                u("uFogColor"),     u("uFogRange"),      u("uCameraPos"),    u("uCameraForward")};
+                u("uFogColor"),     u("uFogRange"),      u("uCameraPos"),    u("uCameraForward"),
+                u("uUnlit")};
         glUseProgram(meshProgram);
         glUniform1i(u("uTexture"), 0);
         glUniform1i(u("uShadowMap"), 1);
@@ -230,9 +231,9 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Frustum& viewV
         const bool seen = viewVolume.IntersectsSphere(position, radius);
         const bool casts = shadows && mr->castShadows && !transparent && lightVolume.IntersectsSphere(position, radius);
         if (!seen && !casts) continue;
-        const Vec2 offset = m.GetTextureOffset(kBaseMap);
+        const Vec2 tiling = m.GetTextureScale(kBaseMap), offset = m.GetTextureOffset(kBaseMap);
         const InstanceData d{ModelMatrix(position, t.Rotation(), scale), ToVec4(color),
-                             Vec4(offset.x, offset.y, gm.unlit ? 1.0f : 0.0f, 0)};
+                             Vec4(tiling.x, tiling.y, offset.x, offset.y)};
         const float distance = glm::distance(position, view.position);
         if (seen) {
             // Small on screen: fewer triangles, which a software rasteriser shades one by one.
@@ -309,6 +310,7 @@ void Renderer::Impl::DrawBatches(std::span<const Batch> range) {
         if (gm.doubleSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
         glBindTexture(GL_TEXTURE_2D, textures.GlName(b.key.texture));
+        glUniform1f(mesh.unlit, gm.unlit ? 1.0f : 0.0f);
         meshes.BindInstances(b.key.mesh, instanceBuffer, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         ++stats.drawCalls;

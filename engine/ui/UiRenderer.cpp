@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/platform/GlProgram.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
@@ -78,23 +79,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const std::string& source, std::string& error) {
-    const GLuint s = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string(type == GL_VERTEX_SHADER ? "UI vertex shader: " : "UI fragment shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -121,27 +105,9 @@ UiRenderer::~UiRenderer() {
 
 bool UiRenderer::Init(bool gles, std::string& error) {
     if (_program) return true;
-    const std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-    const GLuint vs = Compile(GL_VERTEX_SHADER, header + kVertexShader, error);
-    if (!vs) return false;
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, header + kFragmentShader, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("UI shader link: ") + log;
-        glDeleteProgram(program);
+    const GLuint program = CompileGlProgram(GlslPrelude(gles), kVertexShader, kFragmentShader, error);
+    if (!program) {
+        error = "UI shaders: " + error;
         return false;
     }
     _program = program;

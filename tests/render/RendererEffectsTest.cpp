@@ -1,7 +1,7 @@
 // Effects drawn over the scene: a laser beam while it shows, a particle burst, a trail
 // behind a moving object (gone after Clear), and debug lines while the debug view is
 // on. Each is checked against the same frame without it, at the point CameraMath
-// projects.
+// projects. Particles of different systems blend far to near, whichever came first.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -132,6 +132,39 @@ TEST_F(GlTest, ParticlesAreCountedAndDieAfterTheirLifetime) {
     EXPECT_EQ(renderer->Stats().particles, 50);
     tw->Seconds(0.6f);
     EXPECT_EQ(renderer->Stats().particles, 0);
+}
+
+TEST_F(GlTest, OverlappingParticlesOfTwoSystemsBlendFarToNear) {
+    // Two still sprites on the view axis, one behind the other; each case swaps which
+    // is nearer, so one of them is drawn in the wrong order unless they are sorted.
+    struct Case {
+        const char* name;
+        float redAt, blueAt;  // metres ahead of the camera
+        bool (*seen)(const Color&);
+    };
+    const Case cases[] = {{"red in front", 5, 8, Red}, {"blue in front", 8, 5, Blue}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWorld({});
+        AddCamera(*tw, {0, 1, -3}, {0, 0, 0});
+        auto add = [&](const char* name, float ahead, const Color& color) {
+            engine::SceneObject* o = tw->Create(name);
+            o->GetTransform().SetPosition({0, 1, -3 + ahead});
+            auto* ps = o->AddComponent<engine::ParticleSystem>();
+            ps->rate = 0;
+            ps->speed = 0;
+            ps->lifetime = 20;
+            ps->size = 1.5f;
+            ps->color = color;
+            ps->Emit(1);
+        };
+        add("Red", c.redAt, {1, 0.1f, 0.1f, 0.9f});
+        add("Blue", c.blueAt, {0.1f, 0.2f, 1, 0.9f});
+        const engine::Image img = Frame();
+        ASSERT_EQ(renderer->Stats().particles, 2);
+        const Color centre = At(img, {0, 1, 3}, 2);
+        EXPECT_TRUE(c.seen(centre)) << Describe(centre);
+    }
 }
 
 }  // namespace

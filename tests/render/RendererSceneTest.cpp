@@ -1,11 +1,13 @@
 // The renderer on hand-built scenes, read back from a framebuffer: things appear where
 // CameraMath says (on desktop GL and GLES alike, so the shared shader bodies compile
 // both ways), shadows darken what they should and only that, see-through colours blend,
-// the zone's striped wall shows from inside and scrolls with its texture offset, one
-// mesh with many colours is one draw call, hidden things are culled, unknown meshes
-// fall back to a box, and after-3D passes run once a frame.
+// the zone's striped wall shows from inside and scrolls with its texture offset, a
+// texture scale repeats the texture that many times (the offset moving it after the
+// scale), one mesh with many colours is one draw call, hidden things are culled,
+// unknown meshes fall back to a box, and after-3D passes run once a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -129,6 +131,81 @@ TEST_F(GlTest, TheZoneWallShowsFromInsideAndItsStripesScroll) {
         moved += std::abs(ca.r - cb.r) + std::abs(ca.g - cb.g) + std::abs(ca.b - cb.b);
     }
     EXPECT_GT(moved, 1.0f) << "the texture offset changed nothing";
+}
+
+// Where brightness flips between light and dark along the pixels from `from` to `to`
+// (screen positions), as distances in pixels from `from`. The band between the two
+// thresholds keeps a filtered edge from counting twice.
+std::vector<float> BrightnessFlips(const engine::Image& img, const Vec3& from, const Vec3& to) {
+    const engine::Vec2 a(from), b(to);
+    const int n = static_cast<int>(glm::length(b - a));
+    std::vector<float> values;
+    for (int i = 0; i <= n; ++i) {
+        const engine::Vec2 p = a + (b - a) * (static_cast<float>(i) / static_cast<float>(std::max(n, 1)));
+        values.push_back(Brightness(img.At(static_cast<int>(p.x), static_cast<int>(p.y))));
+    }
+    std::vector<float> flips;
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    if (values.empty() || *hi - *lo < 0.04f) return flips;
+    const float mid = (*lo + *hi) / 2, band = (*hi - *lo) / 4;
+    bool light = values[0] > mid;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (light ? values[i] < mid - band : values[i] > mid + band) {
+            light = !light;
+            flips.push_back(static_cast<float>(i));
+        }
+    return flips;
+}
+
+TEST_F(GlTest, ATextureScaleRepeatsTheTextureAndTheOffsetMovesItAfterTheScale) {
+    // A 4 m checker board (8 x 8 cells a repeat), square to the view 4 m ahead; u runs
+    // right and v up across it.
+    AddCamera(*tw, {0, 1.5f, -1}, {0, 0, 0});
+    engine::MeshRenderer* board = AddMesh(*tw, "Board", "plane", {0, 1.5f, 3}, {4, 1, 4}, {1, 1, 1, 1}, {-90, 0, 0});
+    board->castShadows = false;
+    engine::Material& m = board->OwnMaterial();
+    m.SetTexture("_BaseMap", "checker");
+    // Scan lines a little inside the board, off the cell edges of every scale below.
+    auto across = [&](const engine::Image& img) {
+        return BrightnessFlips(img, engine::WorldToScreen(View(), {-1.88f, 1.7f, 3}),
+                               engine::WorldToScreen(View(), {1.88f, 1.7f, 3}));
+    };
+    auto up = [&](const engine::Image& img) {
+        return BrightnessFlips(img, engine::WorldToScreen(View(), {0.2f, -0.38f, 3}),
+                               engine::WorldToScreen(View(), {0.2f, 3.38f, 3}));
+    };
+
+    struct Case {
+        engine::Vec2 scale;
+        int acrossFlips, upFlips;  // cells across the board less one
+    };
+    const Case cases[] = {{{1, 1}, 7, 7}, {{2, 2}, 15, 15}, {{3, 1}, 23, 7}, {{1, 0.5f}, 7, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale.x << " x " << c.scale.y);
+        m.SetTextureScale("_BaseMap", c.scale);
+        const engine::Image img = Frame();
+        EXPECT_NEAR(static_cast<int>(across(img).size()), c.acrossFlips, 1);
+        EXPECT_NEAR(static_cast<int>(up(img).size()), c.upFlips, 1);
+    }
+
+    // At scale 2, an offset of half a cell of the texture (1/16) moves the cells by half
+    // of one on the board; applied before the scale it would move them a whole cell,
+    // back onto the edges they had.
+    m.SetTextureScale("_BaseMap", {2, 2});
+    const std::vector<float> still = across(Frame());
+    m.SetTextureOffset("_BaseMap", {1.0f / 16, 0});
+    const std::vector<float> moved = across(Frame());
+    ASSERT_EQ(still.size(), 15u);
+    ASSERT_FALSE(moved.empty());
+    const float cell = (still.back() - still.front()) / 14;
+    float shift = 0;
+    for (float x : moved) {
+        float nearest = 1e9f;
+        for (float y : still) nearest = std::min(nearest, std::abs(x - y));
+        shift += nearest;
+    }
+    shift /= static_cast<float>(moved.size()) * cell;
+    EXPECT_NEAR(shift, 0.5f, 0.2f) << "cells moved by " << shift << " of a cell";
 }
 
 TEST_F(GlTest, OneMeshInManyColoursIsOneDrawCallAndColoursStayPerInstance) {

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 
 #include "engine/render/internal/GlShader.h"
@@ -11,6 +13,14 @@ namespace engine::render_internal {
 
 namespace {
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+// A key whose unsigned order is the float's order, reversed: far sorts first.
+std::uint32_t FarFirst(float depth) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(depth);
+    const std::uint32_t ordered = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return ~ordered;
+}
+
 using RibbonVertex = TrailHistory::RibbonVertex;
 }  // namespace
 
@@ -69,9 +79,21 @@ void EffectsPass::SetFog(unsigned program, const EffectsFrame& f) {
 void EffectsPass::DrawParticles(std::span<const ParticleSimulator::Sprite> sprites, const EffectsFrame& f,
                                 EffectsCounts& n) {
     if (sprites.empty() || !_particleProgram) return;
+    // Blended over one another, so far to near: a near sprite drawn first would show
+    // through one behind it, whichever systems they come from. Sorting 8-byte keys
+    // (ties in sprite order) keeps the 32-byte sprites still until the copy.
+    const Vec3 forward = f.view.Forward();
+    _order.clear();
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const std::uint64_t depth = FarFirst(glm::dot(sprites[i].position - f.view.position, forward));
+        _order.push_back(depth << 32 | static_cast<std::uint32_t>(i));
+    }
+    std::sort(_order.begin(), _order.end());
     _scratch.clear();
-    for (const auto& s : sprites)
+    for (const std::uint64_t key : _order) {
+        const ParticleSimulator::Sprite& s = sprites[static_cast<std::uint32_t>(key)];
         _scratch.push_back({Vec4(s.position, s.size), Vec4(s.color.r, s.color.g, s.color.b, s.color.a)});
+    }
     glUseProgram(_particleProgram);
     SetFog(_particleProgram, f);
     const Vec3 right = f.view.rotation * kRight;

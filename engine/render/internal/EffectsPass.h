@@ -1,8 +1,10 @@
 // Unlit see-through things drawn after the meshes: particles as camera-facing
-// sprites (one instanced draw), and ribbons (trails, laser beams) and lines (one draw
-// each). Depth-tested against the scene, not written. Needs a current GL context.
+// sprites (one instanced draw, far to near across all systems), and ribbons (trails,
+// laser beams) and lines (one draw each). Alpha-blended, depth-tested against the
+// scene, not written. Needs a current GL context.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -50,6 +52,7 @@ private:
         Vec4 color;
     };
     std::vector<SpriteData> _scratch;
+    std::vector<std::uint64_t> _order;  // sort keys: flipped view depth, sprite index
 };
 
 }  // namespace engine::render_internal

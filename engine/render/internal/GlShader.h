@@ -1,5 +1,6 @@
-// Shader programs for desktop GL 3.3 and GLES 3.0 from the same bodies: the version
-// line (and, for GLES, default precisions) is put in front here.
+// The renderer's shader programs, for desktop GL 3.3 and GLES 3.0 from the same bodies:
+// the platform's GLSL prelude, and for GLES the other default precisions the bodies
+// rely on, go in front here.
 #pragma once
 
 #include <string>

@@ -15,7 +15,7 @@ namespace engine::render_internal {
 struct InstanceData {
     Mat4 model{1.0f};
     Vec4 color{1};
-    Vec4 params{0};  // uv offset x, y; unlit 0..1; unused
+    Vec4 uv{1, 1, 0, 0};  // texture scale x, y; texture offset x, y
 };
 static_assert(sizeof(InstanceData) == 96);
 

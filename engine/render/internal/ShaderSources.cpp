@@ -13,7 +13,7 @@ layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iParams;
+layout(location = 8) in vec4 iUv;
 
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
@@ -24,7 +24,6 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadow;
-out float vUnlit;
 
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -38,9 +37,8 @@ void main() {
     vec3 n = normalize(m * (aNormal * invScale2));
     vWorld = world.xyz;
     vNormal = n;
-    vUv = aUv + iParams.xy;
+    vUv = aUv * iUv.xy + iUv.zw;
     vColor = iColor;
-    vUnlit = iParams.z;
     // Pushed off the surface along its normal, against acne on lit faces.
     vShadow = uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0);
     gl_Position = uViewProj * world;
@@ -53,7 +51,6 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShadow;
-in float vUnlit;
 
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
@@ -68,6 +65,7 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;        // start, end (metres from the eye)
 uniform vec3 uCameraPos;
 uniform vec3 uCameraForward;
+uniform float uUnlit;          // 1: colour as is, no light or shadow; set per mesh
 
 layout(location = 0) out vec4 oColor;
 
@@ -99,7 +97,7 @@ void main() {
     }
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 lit = base.rgb * (ambient + uLightColor * (ndl * shadow));
-    lit = mix(lit, base.rgb, vUnlit);
+    lit = mix(lit, base.rgb, uUnlit);
     float fog = smoothstep(uFogRange.x, uFogRange.y, distance(vWorld, uCameraPos));
     oColor = vec4(mix(lit, uFogColor, fog), base.a);
 }

@@ -1,7 +1,7 @@
 // Shader bodies, valid as GLSL 3.30 core and GLSL ES 3.00 once GlShader puts the
 // version line in front. Attribute locations are fixed here and in the renderer:
 //   meshes: 0 position, 1 normal, 2 uv; instances 3-6 model columns, 7 colour,
-//           8 (uv offset x, y, unlit, -)
+//           8 texture (scale x, y, offset x, y)
 //   particles: 0 corner; instances 1 (position, size), 2 colour
 //   ribbons and lines: 0 position, 1 colour, 2 across (0..1 over the width)
 #pragma once

@@ -1,0 +1,78 @@
+// Render components from content: a particle system's emission shape and radius, and a
+// mesh renderer's texture tiling; bad values are logged and leave the defaults.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/render/RenderComponents.h"
+#include "tests/support/TestWorld.h"
+
+namespace render_tests {
+namespace {
+
+using engine::EmissionShape;
+using engine::Vec2;
+
+TEST(RenderComponentsFromContent, ParticleShapeAndRadius) {
+    struct Case {
+        const char* fields;
+        EmissionShape shape;
+        float radius;
+        const char* error;  // a fragment of the logged line, or null
+    };
+    const Case cases[] = {
+        {"", EmissionShape::Point, 0.5f, nullptr},
+        {R"("shape": "circle", "radius": 0.5)", EmissionShape::Circle, 0.5f, nullptr},
+        {R"("shape": "sphere", "radius": 2.5)", EmissionShape::Sphere, 2.5f, nullptr},
+        {R"("shape": "point")", EmissionShape::Point, 0.5f, nullptr},
+        {R"("shape": "cone")", EmissionShape::Point, 0.5f, "unknown value 'cone'"},
+        {R"("shape": "sphere", "radius": -1)", EmissionShape::Sphere, 0.5f, "radius: expected zero or more"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        testing_support::TestWorld tw{{.withContent = false}};
+        const std::string name = "Fx" + std::to_string(i++);
+        std::string json = R"({"name": ")" + name + R"(", "components": [{"type": "ParticleSystem")";
+        if (*c.fields) json += std::string(", ") + c.fields;
+        json += "}]}";
+        tw.AddTemplate(json);
+        engine::LogCapture log;
+        engine::SceneObject* o = tw.Instantiate(name);
+        ASSERT_NE(o, nullptr);
+        const auto* ps = o->GetComponent<engine::ParticleSystem>();
+        ASSERT_NE(ps, nullptr);
+        EXPECT_EQ(ps->shape, c.shape);
+        EXPECT_FLOAT_EQ(ps->radius, c.radius);
+        if (c.error) EXPECT_TRUE(log.Contains(c.error, engine::LogLevel::Error)) << c.error;
+        else EXPECT_FALSE(log.Contains("ParticleSystem", engine::LogLevel::Error));
+    }
+}
+
+TEST(RenderComponentsFromContent, MeshTextureScale) {
+    struct Case {
+        const char* fields;
+        Vec2 scale;
+    };
+    const Case cases[] = {
+        {R"("texture": "zone_stripes")", {1, 1}},
+        {R"("texture": "zone_stripes", "textureScale": [19.625, 1])", {19.625f, 1}},
+        {R"("textureScale": [0.5, 2])", {0.5f, 2}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        testing_support::TestWorld tw{{.withContent = false}};
+        const std::string name = "Wall" + std::to_string(i++);
+        tw.AddTemplate(R"({"name": ")" + name + R"(", "components": [{"type": "MeshRenderer", )" + c.fields + "}]}");
+        engine::SceneObject* o = tw.Instantiate(name);
+        ASSERT_NE(o, nullptr);
+        const engine::Material& m = *o->GetComponent<engine::MeshRenderer>()->SharedMaterial();
+        EXPECT_EQ(m.GetTextureScale("_BaseMap"), c.scale);
+        EXPECT_EQ(m.GetTextureOffset("_BaseMap"), Vec2(0));
+    }
+}
+
+}  // namespace
+}  // namespace render_tests
