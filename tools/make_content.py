@@ -259,8 +259,10 @@ def managers(players_template, bot_templates, zone_radius, zone_curve, show_time
             # Clear until the view fades it in; a white wall stood at the centre before.
             {"type": "MeshRenderer", "mesh": "zone", "texture": "zone_stripes", "castShadows": False,
              "color": [1, 0.1, 0.1, 0]}],
+            # Sparks rise all along the ring: about one every 3 m of its length.
             "children": [{"name": "Sparks", "components": [
-                particles([1, 0.2, 0.1], rate=40, lifetime=2, speed=1, size=0.4, emitting=False)]}]}]}
+                dict(particles([1, 0.2, 0.1], rate=max(40, round(2 * math.pi * zone_radius / 3)), lifetime=2,
+                               speed=2, size=0.4, emitting=False), shape="circle", radius=0.5)]}]}]}
 
 
 def rect(anchor, pos, size, pivot=None):

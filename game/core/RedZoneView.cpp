@@ -1,5 +1,8 @@
 #include "game/core/RedZoneView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Time.h"
 
 void RedZoneView::Read(engine::FieldReader& r) {
@@ -17,11 +20,21 @@ void RedZoneView::Start() {
         renderer->OwnMaterial();
         m = renderer->SharedMaterial();
     }
+    TileStripes();
 }
 
 void RedZoneView::ChangeRadius(float newVal) {
     CurrentRadius = newVal;
     GetTransform().SetLocalScale({2 * newVal, 2 * newVal, 2});
+    TileStripes();
+}
+
+void RedZoneView::TileStripes() {
+    // The wall's mesh repeats the stripes 32 times round; a whole number of repeats
+    // about 2 m long each keeps them square on the 2 m wall, seam included.
+    if (!m) return;
+    const float repeats = std::max(1.0f, std::round(3.14159265f * CurrentRadius));
+    m->SetTextureScale("_BaseMap", {repeats / 32, 1});
 }
 
 void RedZoneView::ShowRedzone() {

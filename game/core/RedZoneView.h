@@ -22,11 +22,12 @@ public:
     float CurrentRadius = 200;
 
     void Start() override;
-    // Scales the mesh to (2r, 2r, 2) on its local axes.
+    // Scales the mesh to (2r, 2r, 2) on its local axes; the stripes keep their size.
     void ChangeRadius(float newVal);
     void ShowRedzone();
 
 private:
+    void TileStripes();
     engine::Routine FadeIn();
     engine::Routine Scroll();
 };

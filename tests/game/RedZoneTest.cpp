@@ -289,6 +289,11 @@ TEST(RedZone, TheViewFadesInScrollsAndFollowsTheRadius) {
         alpha = c.a;
         const float r = Zone().CurrentRadius;
         EXPECT_EQ(view.GetTransform().LocalScale(), Vec3(2 * r, 2 * r, 2));
+        // A whole number of stripes about 2 m long round the wall, on a mesh that
+        // repeats its texture 32 times.
+        const float repeats = view.m->GetTextureScale("_BaseMap").x * 32;
+        EXPECT_NEAR(repeats, std::round(repeats), 1e-3f);
+        EXPECT_NEAR(2 * 3.14159265f * r / repeats, 2.0f, 0.05f);
         w.tw().Frame();
     }
     // The fade stops at the last blend below the target (f < 1): within a frame's step.
