@@ -1,5 +1,8 @@
 #include "engine/physics/Joint.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/core/Content.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsInternal.h"
