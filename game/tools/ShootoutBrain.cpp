@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/anim/Animator.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
@@ -131,8 +131,9 @@ void ShootoutBrain::Update() {
     engine::Vec3 move(0);
     RedZoneController* zone = RedZoneController::Instance();
     const engine::Vec3 flatHere(here.x, 0, here.z);
-    if (zone && zone->CurrentRadius < 1000 && glm::length(flatHere) > zone->CurrentRadius - 0.5f) {
-        move = -glm::normalize(flatHere);
+    const float fromCentre = glm::length(flatHere);
+    if (zone && zone->CurrentRadius < 1000 && fromCentre > 1e-3f && fromCentre > zone->CurrentRadius - 0.5f) {
+        move = -flatHere / fromCentre;
     } else if (blocked) {
         // Straight along the wall (pressing into it only slows the step), turning back
         // after a while drawn afresh each time, so two fighters on either side of one
