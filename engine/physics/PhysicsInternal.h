@@ -70,6 +70,7 @@ struct Record {
 struct JointLink {
     Joint* joint = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;
+    bool warned = false;  // about a joint that cannot hold, once
 };
 
 // Whether two records are one body: the same object, or a body and a collider without

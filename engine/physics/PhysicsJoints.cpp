@@ -61,7 +61,8 @@ bool Impl::Link(JointLink& link) {
     // Between two kinematic bodies a constraint would only cost the solver its time.
     if (!a || !b || (!a->Dynamic() && !b->Dynamic())) return false;
     if (a == b) {
-        Log::Warning(Str("The joint on '", j.Name(), "' connects its body to itself; it is ignored"));
+        if (!link.warned) Log::Warning(Str("The joint on '", j.Name(), "' connects its body to itself; it is ignored"));
+        link.warned = true;
         return false;
     }
     btRigidBody& ra = *a->body;

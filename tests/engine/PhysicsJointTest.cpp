@@ -3,6 +3,9 @@
 // follows its bodies in and out of the simulation in any order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/core/Log.h"
 #include "engine/physics/Joint.h"
 #include "tests/engine/PhysicsTestSupport.h"
 
@@ -126,6 +129,24 @@ TEST(PhysicsJoint, FollowsItsBodiesInAndOut) {
     j->connectedBody = engine::Handle<Rigidbody>(ra);
     b->AddComponent<Rigidbody>();
     EXPECT_TRUE(j->Linked());
+    // A joint to its own body holds nothing and says so once, however often the
+    // bodies around it are rebuilt.
+    {
+        engine::LogCapture log;
+        Joint* self = b->AddComponent<Joint>();
+        self->connectedBody = engine::Handle<Rigidbody>(b->GetComponent<Rigidbody>());
+        self->SetEnabled(false);
+        self->SetEnabled(true);
+        a->GetComponent<Rigidbody>()->SetEnabled(false);
+        a->GetComponent<Rigidbody>()->SetEnabled(true);
+        EXPECT_FALSE(self->Linked());
+        EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                                [](const engine::LogLine& l) {
+                                    return l.text.find("connects its body to itself") != std::string::npos;
+                                }),
+                  1);
+        EXPECT_TRUE(j->Linked());
+    }
     // Destroying either side in any order is safe.
     s.tw->Destroy(a);
     s.tw.Frame();
