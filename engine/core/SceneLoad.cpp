@@ -30,24 +30,24 @@ void SceneLoadJobContext::SetProgress(float fraction) {
 
 float SceneLoad::Progress() const {
     if (Done()) return _shown = 1.0f;
-    const float buildShare = 1.0f - kParseShare - _serviceShare - kActivateShare;
-    float p = 0;
+    float done = 0;  // in units of parse-and-build
     switch (_stage) {
         case Stage::Parsing: break;
-        case Stage::Building: p = kParseShare + buildShare * _buildFraction; break;
+        case Stage::Building: done = kParseShare + (1.0f - kParseShare) * _buildFraction; break;
         case Stage::ServiceWork: {
-            float done = 0, total = 0;
+            float given = 0, finished = 0;
             for (const JobProgress& j : _jobs) {
-                total += j.weight;
-                done += j.weight * j.fraction->load(std::memory_order_relaxed);
+                given += j.weight;
+                finished += j.weight * j.fraction->load(std::memory_order_relaxed);
             }
-            p = kParseShare + buildShare + (total > 0 ? _serviceShare * done / total : _serviceShare);
+            // Works that had nothing to do for this scene count as done.
+            done = 1.0f + std::min(_serviceWeight, finished + std::max(0.0f, _serviceWeight - given));
             break;
         }
-        case Stage::Ready: p = 1.0f - kActivateShare; break;
+        case Stage::Ready: done = 1.0f + _serviceWeight; break;
         default: break;
     }
-    _shown = std::max(_shown, p);
+    _shown = std::max(_shown, (1.0f - kActivateShare) * done / (1.0f + _serviceWeight));
     return _shown;
 }
 
@@ -58,7 +58,7 @@ std::shared_ptr<SceneLoad> World::LoadSceneAsync(std::string name) {
     auto s = std::make_unique<LoadState>();
     s->load = std::make_shared<SceneLoad>();
     s->load->_name = name;
-    s->load->_serviceShare = _loading->works.empty() ? 0.0f : SceneLoad::kServiceShare;
+    for (const SceneLoadWork* work : _loading->works) s->load->_serviceWeight += std::max(work->Weight(), 0.0f);
     const ContentLibrary* lib = _content.get();
     s->parse = _loading->worker.Submit(
         [lib, name, stop = s->stop.get_token()]() -> std::shared_ptr<const SceneRecipe> {
@@ -267,7 +267,7 @@ bool World::StartServiceWork(LoadState& s, bool onThisThread) {
         SceneLoadJob job = work->Prepare(scene);
         if (!job) continue;
         auto progress = std::make_shared<std::atomic<float>>(0.0f);
-        s.load->_jobs.push_back({std::max(job.weight, 0.0f), progress});
+        s.load->_jobs.push_back({std::max(work->Weight(), 0.0f), progress});
         s.jobs.push_back({work, std::move(job.apply), {}, {}});
         LoadState::Job& slot = s.jobs.back();
         if (!job.run) {

@@ -41,8 +41,9 @@ class SceneLoadJobContext {
 public:
     SceneLoadJobContext(std::stop_token stop, std::atomic<float>& progress)
         : _stop(std::move(stop)), _progress(progress) {}
-    // True once the load is cancelled or the World is going away: return soon; the
-    // result will not be applied. Check it between bounded steps.
+    // True once the load is cancelled or fails, its work is removed or the World is
+    // going away: return soon; the result will not be applied. Check it between
+    // bounded steps.
     bool StopRequested() const { return _stop.stop_requested(); }
     // How far this job is, 0..1 (clamped; it never goes back). Optional: a job that
     // never calls it counts as 0 until it returns.
@@ -62,17 +63,17 @@ struct SceneLoadJob {
     // the new scene's first hook. Runs only when the load activates (every job's run
     // returned normally); never for a failed or cancelled load.
     std::function<void()> apply;
-    // This job's part of the service stage's progress, against the load's other jobs.
-    float weight = 1;
 
     explicit operator bool() const { return run || apply; }
 };
 
 // A scene that is built but not woken, as SceneLoadWork::Prepare sees it. Main thread,
-// for the duration of the call: copy what the job needs.
+// for the duration of the call: copy what the job needs. Every object is inactive in
+// the hierarchy until the switch, so look-ups must include inactive ones; ActiveSelf
+// along the path says what will be active.
 struct BuiltScene {
     const std::string& name;
-    const std::vector<SceneObject*>& roots;  // recipe order; inactive in the hierarchy
+    const std::vector<SceneObject*>& roots;  // recipe order
 };
 
 // Registered on the World (World::AddSceneLoadWork) by a service that has work to do
@@ -83,6 +84,10 @@ public:
     // Main thread, once the scene's objects exist and their fields are read. Returns an
     // empty job when there is nothing to do for this scene.
     virtual SceneLoadJob Prepare(const BuiltScene& scene) = 0;
+    // What its job costs next to parsing and building a scene together (1: as long as
+    // both; a city's navigation mesh takes some hundred times that): its share of the
+    // progress bar, read as a load starts [Limit: >= 0].
+    virtual float Weight() const { return 1; }
 };
 
 // A scene load in flight, shared by the World and whoever asked for it; it may outlive
@@ -93,9 +98,11 @@ public:
 
     const std::string& Name() const { return _name; }
     Stage CurrentStage() const { return _stage; }
-    // 0..1, never going back. Stages weigh in at fixed shares (kParseShare, ...), each
-    // stage counted by what it has done: objects made and fields read, the jobs' own
-    // progress by weight. Ready reads 1 - kActivateShare; any end reads 1.
+    // 0..1, never going back. The stages before the switch fill 1 - kActivateShare of
+    // it by their expected cost: parsing and building together count 1 (kParseShare of
+    // that is the parse), each work registered as the load started its Weight(). Within
+    // a stage: objects made and fields read, the jobs' own progress. A work with nothing
+    // to do for the scene counts as done. Ready reads 1 - kActivateShare; any end 1.
     float Progress() const;
     // Activated, failed or cancelled: nothing more will happen to this load.
     bool Done() const { return _stage >= Stage::Activated; }
@@ -104,12 +111,9 @@ public:
     // While false the load waits at Ready before replacing the scene.
     bool allowSceneActivation = true;
 
-    // Shares of the progress bar. Parsing is quick next to making objects; the service
-    // share is present only when some work was registered as the load started (a
-    // navigation mesh costs about as much as the build). A stage that turns out to
-    // have nothing to do gives its share to the stages before it.
-    static constexpr float kParseShare = 0.1f;
-    static constexpr float kServiceShare = 0.3f;
+    // The parse's part of parsing and building (the city: 0.4 ms to parse, 0.5 to 0.7 ms
+    // to build), and the switch's part of the bar (tearing down and waking).
+    static constexpr float kParseShare = 0.4f;
     static constexpr float kActivateShare = 0.1f;
 
 private:
@@ -121,7 +125,7 @@ private:
 
     std::string _name;
     Stage _stage = Stage::Parsing;
-    float _serviceShare = 0;   // kServiceShare or 0
+    float _serviceWeight = 0;  // the works' weights as the load started
     float _buildFraction = 0;  // of the build stage, set at frame ends
     std::vector<JobProgress> _jobs;
     mutable float _shown = 0;  // what Progress last returned

@@ -288,6 +288,10 @@ void World::MarkSurviveLoads(SceneObject* object) {
     if (!object) return;
     SceneObject& root = object->GetTransform().Root().Object();
     if (root._scene == &_persistentScene) return;
+    if (root._scene == &_loadingScene) {  // the root is the holder of a scene being built
+        Log::Error(Str("MarkSurviveLoads('", object->Name(), "') before its scene is switched in; ignored"));
+        return;
+    }
     if (root._scene) root._scene->RemoveRoot(&root);
     _persistentScene.AddRoot(&root);
     root.SetSceneRecursive(&_persistentScene);

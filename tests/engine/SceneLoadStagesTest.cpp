@@ -54,6 +54,8 @@ public:
     int installed = -1;
     std::string installedFor;
 
+    float Weight() const override { return 3; }  // three times the parse and the build
+
     engine::SceneLoadJob Prepare(const engine::BuiltScene& scene) override {
         struct Rect {
             float x0, z0, x1, z1;
@@ -116,6 +118,13 @@ public:
     }
 };
 
+// Asks to survive loads as soon as its fields are read, before its scene is in.
+class EagerKeeper : public engine::Component {
+public:
+    COMPONENT_TYPE("Stages.EagerKeeper")
+    void Read(engine::FieldReader&) override { GetWorld().MarkSurviveLoads(&Object()); }
+};
+
 // Two 2 x 2 m footprints, one through a scaled parent: 128 cells of a quarter metre.
 constexpr int kYardCells = 2 * static_cast<int>(2 * 2 / (Footprint::kCell * Footprint::kCell));
 const char* const kYard = R"({"scene": "Yard", "objects": [
@@ -143,6 +152,7 @@ protected:
         engine::ComponentRegistry::Register<Box>("Stages.Box");
         engine::ComponentRegistry::Register<Reader>("Stages.Reader");
         engine::ComponentRegistry::Register<Recorder>("Stages.Recorder");
+        engine::ComponentRegistry::Register<EagerKeeper>("Stages.EagerKeeper");
         HookLog().clear();
         g_footprint = &footprint;
     }
@@ -245,6 +255,22 @@ INSTANTIATE_TEST_SUITE_P(Budgets, BuildBudget,
                                            BudgetCase{1, kRows + kRows}),      // a root a frame, a read a frame
                          [](const auto& info) { return "PerFrame" + std::to_string(info.param.perFrame); });
 
+// Survivors are marked once their scene is in (Awake, Start); the holder of a scene
+// being built must never become one.
+TEST_F(Stages, MarkingASurvivorBeforeTheSwitchIsRefused) {
+    Start(true, false);
+    world->Content()->AddScene(engine::ParseSceneRecipe(nlohmann::json::parse(R"({"scene": "Eager", "objects": [
+        {"name": "Keeper", "components": [{"type": "Stages.EagerKeeper"}]}]})"), "(test scene)"));
+    engine::LogCapture log;
+    auto load = world->LoadSceneAsync("Eager");
+    world->Step(1.0f / 60.0f);
+    EXPECT_TRUE(log.Contains("before its scene is switched in", engine::LogLevel::Error));
+    EXPECT_EQ(load->CurrentStage(), Stage::Activated);
+    ASSERT_NE(world->Find("Keeper"), nullptr);
+    EXPECT_EQ(world->Find("Keeper")->GetScene(), &world->ContentScene());
+    EXPECT_TRUE(world->PersistentScene().Roots().empty());
+}
+
 // ---------------------------------------------------------------- service work
 
 class SlowJob : public Stages, public ::testing::WithParamInterface<int> {};
@@ -288,6 +314,11 @@ TEST_F(Stages, LoadingAtOnceRunsServiceWorkBeforeWaking) {
 TEST_F(Stages, ASceneWithNothingForAServiceSkipsTheStage) {
     Start(true);
     auto load = world->LoadSceneAsync("Quiet");
+    load->allowSceneActivation = false;
+    world->Step(1.0f / 60.0f);
+    EXPECT_EQ(load->CurrentStage(), Stage::Ready) << "in the frame the build ended";
+    EXPECT_FLOAT_EQ(load->Progress(), 1.0f - engine::SceneLoad::kActivateShare) << "the work's share counts as done";
+    load->allowSceneActivation = true;
     world->Step(1.0f / 60.0f);
     EXPECT_EQ(load->CurrentStage(), Stage::Activated);
     EXPECT_EQ(footprint.installed, -1);
@@ -350,7 +381,9 @@ TEST_F(Stages, ProgressMovesForwardThroughEveryStage) {
 
     using engine::SceneLoad;
     const float ready = 1.0f - SceneLoad::kActivateShare;
-    const float buildEnd = ready - SceneLoad::kServiceShare;
+    const float units = 1 + footprint.Weight();  // parse and build count 1
+    const float parsed = ready * SceneLoad::kParseShare / units;
+    const float buildEnd = ready / units;
     std::vector<Stage> stages{load->CurrentStage()};
     float last = 0;
     bool monotonic = true;
@@ -361,7 +394,7 @@ TEST_F(Stages, ProgressMovesForwardThroughEveryStage) {
         if (load->CurrentStage() != stages.back()) stages.push_back(load->CurrentStage());
         switch (load->CurrentStage()) {
             case Stage::Building:
-                EXPECT_GE(p, engine::SceneLoad::kParseShare);
+                EXPECT_GE(p, parsed - 1e-5f);
                 EXPECT_LE(p, buildEnd + 1e-5f);
                 break;
             case Stage::ServiceWork:
@@ -372,7 +405,7 @@ TEST_F(Stages, ProgressMovesForwardThroughEveryStage) {
         }
     };
     // The job waits half-way through its rows: half of the service share.
-    const float halfWay = buildEnd + SceneLoad::kServiceShare / 2;
+    const float halfWay = ready * (1 + footprint.Weight() / 2) / units;
     ASSERT_TRUE(StepUntil([&] { return watch(), load->Progress() >= halfWay - 1e-3f; }));
     EXPECT_EQ(load->CurrentStage(), Stage::ServiceWork);
     for (int i = 0; i < 10; ++i) world->Step(1.0f / 60.0f);
