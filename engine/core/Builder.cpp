@@ -6,6 +6,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/internal/SceneLoading.h"
 
 namespace engine {
 
@@ -25,13 +26,6 @@ bool BeingCopied(const ObjectRecipe* r) {
     return std::find(g_copying.begin(), g_copying.end(), r) != g_copying.end();
 }
 }  // namespace
-
-struct World::PendingRead {
-    Handle<Component> component;
-    const nlohmann::json* fields;
-    Transform* lookupRoot;  // null: scene-level paths
-    std::string where;
-};
 
 SceneObject* World::BuildTree(const ObjectRecipe& r, Transform* parent, const std::string& file,
                               const std::string& where, Transform* lookupRoot, bool templateRoot,
@@ -89,14 +83,16 @@ SceneObject* World::BuildTree(const ObjectRecipe& r, Transform* parent, const st
     return o;
 }
 
+void World::RunRead(PendingRead& p, const std::vector<SceneObject*>* sceneRoots) {
+    Component* c = p.component.Get();
+    if (!c) return;
+    FieldReader reader(*p.fields, c->Object(), p.lookupRoot, sceneRoots, p.where);
+    c->Read(reader);
+    reader.ReportUnknown();
+}
+
 void World::RunReads(std::vector<PendingRead>& reads, const std::vector<SceneObject*>* sceneRoots) {
-    for (PendingRead& p : reads) {
-        Component* c = p.component.Get();
-        if (!c) continue;
-        FieldReader reader(*p.fields, c->Object(), p.lookupRoot, sceneRoots, p.where);
-        c->Read(reader);
-        reader.ReportUnknown();
-    }
+    for (PendingRead& p : reads) RunRead(p, sceneRoots);
 }
 
 SceneObject* World::Build(const ObjectRecipe& recipe, Transform* parent, const std::string& file) {
@@ -112,16 +108,35 @@ SceneObject* World::Build(const ObjectRecipe& recipe, Transform* parent, const s
     return root;
 }
 
-void World::BuildScene(const SceneRecipe& recipe, std::vector<SceneObject*>& roots) {
-    std::vector<PendingRead> reads;
-    for (const ObjectRecipe& r : recipe.objects)
-        if (SceneObject* o = BuildTree(r, nullptr, recipe.file, r.hasName || r.templateName.empty()
-                                                                     ? r.name
-                                                                     : r.templateName,
-                                       nullptr, false, reads))
-            roots.push_back(o);
-    RunReads(reads, &roots);
-    for (SceneObject* o : roots) Wake(*o);
+SceneObject* World::BuildSceneRoot(const SceneRecipe& scene, const ObjectRecipe& r, Transform* parent,
+                                   std::vector<PendingRead>& reads) {
+    const std::string& where = r.hasName || r.templateName.empty() ? r.name : r.templateName;
+    return BuildTree(r, parent, scene.file, where, nullptr, false, reads);
+}
+
+namespace {
+// Objects BuildTree makes from `r`, plus the components it reads: what a scene build
+// spends its budget on. Refused copies count nothing, as BuildTree makes nothing.
+std::size_t CountUnits(const ContentLibrary* content, const ObjectRecipe& r,
+                       std::vector<const ObjectRecipe*>& copying) {
+    std::size_t n = 1;
+    if (!r.templateName.empty()) {
+        const ContentLibrary::Template* t = content ? content->FindTemplate(r.templateName) : nullptr;
+        if (!t || std::find(copying.begin(), copying.end(), &t->recipe) != copying.end()) return 0;
+        copying.push_back(&t->recipe);
+        n = CountUnits(content, t->recipe, copying);
+        copying.pop_back();
+        if (n == 0) return 0;
+    }
+    n += r.components.size();
+    for (const ObjectRecipe& child : r.children) n += CountUnits(content, child, copying);
+    return n;
+}
+}  // namespace
+
+std::size_t World::CountBuildUnits(const ObjectRecipe& recipe) const {
+    std::vector<const ObjectRecipe*> copying;
+    return CountUnits(_content.get(), recipe, copying);
 }
 
 SceneObject* World::Instantiate(std::string_view templateName) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
-#include <future>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Pool.h"
+#include "engine/core/internal/SceneLoading.h"
 
 namespace engine {
 
@@ -29,18 +29,6 @@ void ForSubtree(SceneObject& o, Fn&& fn) {
 }
 }  // namespace
 
-struct SceneLoad::Impl {
-    std::future<std::shared_ptr<const SceneRecipe>> future;
-};
-
-float SceneLoad::Progress() const {
-    if (_done) return 1.0f;
-    if (_impl && _impl->future.valid() &&
-        _impl->future.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        return 0.9f;
-    return 0.0f;
-}
-
 World* World::Current() { return g_current; }
 
 World::World(WorldConfig config) : _config(std::move(config)), _random(_config.seed) {
@@ -49,6 +37,7 @@ World::World(WorldConfig config) : _config(std::move(config)), _random(_config.s
     _clock.maxDeltaTime = _config.maxDeltaTime;
     _contentScene = std::make_unique<Scene>("Untitled");
     _pool = std::make_unique<ObjectPool>(*this);
+    _loading = std::make_unique<Loading>();
     _content = std::make_unique<ContentLibrary>(_config.contentDir);
     if (!_config.contentDir.empty()) {
         try {
@@ -61,6 +50,8 @@ World::World(WorldConfig config) : _config(std::move(config)), _random(_config.s
 }
 
 World::~World() {
+    // First: the loading thread reads the content library and more.
+    StopSceneLoads();
     // Teardown runs the destruction hooks; objects those hooks create are swept too.
     for (int pass = 0; pass < 4 && !_objects.empty(); ++pass) {
         std::vector<ObjectRef> roots;
@@ -71,7 +62,6 @@ World::~World() {
         FlushDestroyQueue();
         CompactComponents();
     }
-    _pendingLoad.reset();
     for (auto& o : _objects)
         for (auto& c : o->_components) _scheduler.StopAllOf(*c);
     _objects.clear();
@@ -187,9 +177,9 @@ void World::Step(float realDeltaTime) {
     _scheduler.ResumeEndOfFrame(_clock);
     phase(FramePhase::EndOfFrame);
 
-    // 10. Deferred destruction, then a finished scene load.
+    // 10. Deferred destruction, then the scene load's next stage (it may switch scenes).
     FlushDestroyQueue();
-    SwitchScene();
+    AdvanceSceneLoad();
     CompactComponents();
     _scheduler.Compact();
     phase(FramePhase::Cleanup);
@@ -319,6 +309,10 @@ void World::MarkSurviveLoads(SceneObject* object) {
     if (!object) return;
     SceneObject& root = object->GetTransform().Root().Object();
     if (root._scene == &_persistentScene) return;
+    if (root._scene == &_loadingScene) {  // the root is the holder of a scene being built
+        Log::Error(Str("MarkSurviveLoads('", object->Name(), "') before its scene is switched in; ignored"));
+        return;
+    }
     if (root._scene) root._scene->RemoveRoot(&root);
     _persistentScene.AddRoot(&root);
     root.SetSceneRecursive(&_persistentScene);
@@ -393,66 +387,6 @@ void World::ClearContentScene() {
         FlushDestroyQueue();
     }
     CompactComponents();
-}
-
-// ---------------------------------------------------------------- scenes
-
-std::shared_ptr<SceneLoad> World::LoadSceneAsync(std::string name) {
-    auto load = std::make_shared<SceneLoad>();
-    load->_name = name;
-    load->_impl = std::make_shared<SceneLoad::Impl>();
-    ContentLibrary* lib = _content.get();
-    load->_impl->future = std::async(std::launch::async, [lib, name] { return lib->LoadScene(name); });
-    if (_pendingLoad) Log::Warning(Str("Scene load '", _pendingLoad->_name, "' replaced by '", name, "'"));
-    _pendingLoad = load;
-    return load;
-}
-
-void World::SwitchScene() {
-    if (!_pendingLoad || !_pendingLoad->allowSceneActivation) return;
-    auto& future = _pendingLoad->_impl->future;
-    if (!_config.deterministicLoads &&
-        future.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;
-    std::shared_ptr<SceneLoad> load = std::move(_pendingLoad);
-    std::shared_ptr<const SceneRecipe> recipe;
-    try {
-        recipe = future.get();
-    } catch (const ContentError& e) {
-        Log::Error(e.what());
-    } catch (const std::exception& e) {
-        Log::Error(Str("Scene '", load->_name, "' failed to load: ", e.what()));
-    }
-    load->_done = true;
-    if (!recipe) {
-        load->_failed = true;
-        return;
-    }
-    ClearContentScene();
-    // The cleared scene is reused, so no object can be left pointing at a freed one.
-    _contentScene->_name = recipe->name;
-    std::vector<SceneObject*> roots;
-    BuildScene(*recipe, roots);
-}
-
-bool World::LoadSceneNow(const std::string& name) {
-    if (_inFrame) {
-        Log::Error(Str("LoadSceneNow('", name, "') inside a frame; use LoadSceneAsync"));
-        return false;
-    }
-    std::shared_ptr<const SceneRecipe> recipe;
-    try {
-        recipe = _content->LoadScene(name);
-    } catch (const ContentError& e) {
-        Log::Error(e.what());
-        return false;
-    }
-    ClearContentScene();
-    // The cleared scene is reused, so no object can be left pointing at a freed one.
-    _contentScene->_name = recipe->name;
-    std::vector<SceneObject*> roots;
-    BuildScene(*recipe, roots);
-    return true;
 }
 
 // ---------------------------------------------------------------- look-ups

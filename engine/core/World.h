@@ -15,6 +15,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneLoad.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -23,16 +24,21 @@ namespace engine {
 
 class ContentLibrary;
 class ObjectPool;
-class SceneLoad;
 struct ObjectRecipe;
 
 struct WorldConfig {
     float fixedDeltaTime = 1.0f / 60.0f;  // frame time of StepFixed (headless)
     float maxDeltaTime = 0.1f;            // clamp of one frame's real time
     std::uint64_t seed = 1;               // shared random generator
-    // Headless runs finish a requested scene load at the next frame end, waiting for
-    // the worker if need be, so the frame a scene appears in never depends on timing.
+    // Headless runs wait for the loading thread at fixed frame ends and build a fixed
+    // number of objects a frame, so the frame a scene appears in never depends on
+    // timing (see SceneLoad.h).
     bool deterministicLoads = true;
+    // A scene build's share of one frame: objects made plus components whose fields are
+    // read, with deterministic loads [Limit: >= 1]; milliseconds otherwise. A root
+    // object's hierarchy is made whole, so a frame may go over.
+    std::size_t loadBuildPerFrame = 64;
+    double loadBuildMsPerFrame = 4.0;
     std::string contentDir;               // empty: only templates and scenes added in code
 };
 
@@ -121,11 +127,17 @@ public:
     // ---- scenes ----
     Scene& ContentScene() { return *_contentScene; }
     Scene& PersistentScene() { return _persistentScene; }
-    // Starts loading a scene recipe by name on a worker; the switch happens at the
-    // end of a frame (step 10). Unknown scenes fail with a logged error.
+    // Starts loading a scene recipe by name; it moves on at frame ends (step 10) and
+    // replaces the content scene at the end of its last frame (SceneLoad.h). A load
+    // still in flight is cancelled (logged). Unknown scenes fail with a logged error.
     std::shared_ptr<SceneLoad> LoadSceneAsync(std::string name);
-    // Loads at once, outside a frame (start-up, tests). False (logged) on failure.
+    // Loads at once, outside a frame (start-up, tests), service work included; cancels
+    // a load in flight. False (logged) on failure.
     bool LoadSceneNow(const std::string& name);
+    // Work a service wants done for every loaded scene, in registration order. Not
+    // owned; remove it before it is destroyed (removal waits for its running job).
+    void AddSceneLoadWork(SceneLoadWork* work);
+    void RemoveSceneLoadWork(SceneLoadWork* work);
 
     // ---- services ----
     // Takes ownership of a service, registers it under T (and as a frame system when it
@@ -188,7 +200,6 @@ private:
     void DestroyNow(SceneObject& object);
     void DestroyComponentNow(Component& c);
     void FlushDestroyQueue();
-    void SwitchScene();
     void CompactComponents();
     void DeliverNotifications();
     void ClearContentScene();
@@ -198,8 +209,26 @@ private:
     SceneObject* BuildTree(const ObjectRecipe& recipe, Transform* parent, const std::string& file,
                            const std::string& where, Transform* lookupRoot, bool templateRoot,
                            std::vector<PendingRead>& reads);
+    void RunRead(PendingRead& read, const std::vector<SceneObject*>* sceneRoots);
     void RunReads(std::vector<PendingRead>& reads, const std::vector<SceneObject*>* sceneRoots);
-    void BuildScene(const struct SceneRecipe& recipe, std::vector<SceneObject*>& roots);
+    SceneObject* BuildSceneRoot(const struct SceneRecipe& scene, const ObjectRecipe& root,
+                                Transform* parent, std::vector<PendingRead>& reads);
+    std::size_t CountBuildUnits(const ObjectRecipe& recipe) const;
+
+    // Scene loads in stages (SceneLoad.cpp).
+    struct LoadState;
+    struct Loading;
+    void AdvanceSceneLoad();  // step 10
+    void StartBuild(LoadState& s);
+    bool BuildStep(LoadState& s, bool unlimited);
+    bool StartServiceWork(LoadState& s, bool onThisThread);
+    bool FinishServiceWork(LoadState& s, bool wait);
+    void ActivateScene(std::unique_ptr<LoadState> s);
+    void FailLoad(LoadState& s, const std::string& why);
+    void CancelSceneLoad(const std::string& replacedBy);
+    void DiscardStaged(LoadState& s, bool now);
+    void RefreshRootList(LoadState& s);
+    void StopSceneLoads();  // teardown: cancels and joins the loading thread
 
     WorldConfig _config;
     Clock _clock;
@@ -233,7 +262,8 @@ private:
 
     std::unique_ptr<Scene> _contentScene;
     Scene _persistentScene{"DontDestroyOnLoad"};
-    std::shared_ptr<SceneLoad> _pendingLoad;
+    Scene _loadingScene{"Loading"};  // holders of scenes being built; never looked up
+    std::unique_ptr<Loading> _loading;
 
     struct Notification {
         bool isPause;
@@ -259,7 +289,9 @@ template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
     for (Component* c : _components) {
         if (!c || c->Destroyed()) continue;
-        if (!includeInactive && !c->Object().ActiveInHierarchy()) continue;
+        // A scene still being built is inactive under its holder: never found.
+        if (includeInactive ? c->Object().GetScene() == &_loadingScene : !c->Object().ActiveInHierarchy())
+            continue;
         if (auto* t = dynamic_cast<T*>(c)) return t;
     }
     return nullptr;
@@ -270,29 +302,12 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     for (Component* c : _components) {
         if (!c || c->Destroyed()) continue;
-        if (!includeInactive && !c->Object().ActiveInHierarchy()) continue;
+        // A scene still being built is inactive under its holder: never found.
+        if (includeInactive ? c->Object().GetScene() == &_loadingScene : !c->Object().ActiveInHierarchy())
+            continue;
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     }
     return out;
 }
-
-// A scene load in flight. Progress is 0..0.9 while the worker runs, 1 when done.
-class SceneLoad {
-public:
-    const std::string& Name() const { return _name; }
-    float Progress() const;
-    bool Done() const { return _done; }
-    bool Failed() const { return _failed; }
-    // While false the finished load waits before replacing the scene.
-    bool allowSceneActivation = true;
-
-private:
-    friend class World;
-    struct Impl;
-    std::string _name;
-    std::shared_ptr<Impl> _impl;
-    bool _done = false;
-    bool _failed = false;
-};
 
 }  // namespace engine

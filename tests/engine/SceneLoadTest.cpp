@@ -124,9 +124,12 @@ TEST_F(SceneLoad, ALaterRequestReplacesThePendingOne) {
     auto first = tw->LoadSceneAsync("Arena");
     auto second = tw->LoadSceneAsync("Lobby");
     EXPECT_TRUE(log.Contains("replaced", engine::LogLevel::Warning));
+    EXPECT_TRUE(first->Cancelled());
+    EXPECT_TRUE(first->Done()) << "a replaced load ends: a screen waiting on it moves on";
+    EXPECT_EQ(first->Progress(), 1.0f);
     tw.Frame();
     EXPECT_TRUE(second->Done());
-    EXPECT_FALSE(first->Done());
+    EXPECT_FALSE(second->Cancelled());
     EXPECT_EQ(tw->ContentScene().Name(), "Lobby");
     EXPECT_EQ(tw->Find("Arrived"), nullptr);
     tw.Frame();
