@@ -1,16 +1,26 @@
 // The World: every live scene object, the frame loop, clocks, timed routines,
-// deferred destruction and scene loading. One World is current at a time; game code
-// reaches it through World::Current() or its components' GetWorld().
+// deferred destruction and scene loading, and all the state that goes with a match
+// (handle table, singletons, random streams). Nothing of it is process-wide, so
+// several Worlds can run side by side, one per thread.
+//
+// Game code reaches its World through its components' GetWorld() or World::Current(),
+// the current World of this thread: the World made last on a thread is current there
+// for its lifetime, and a World is current while it steps or is torn down. Handles
+// resolve through the current World's table. A World is used and destroyed on the
+// thread that made it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/FrameProfiler.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
@@ -27,7 +37,7 @@ struct ObjectRecipe;
 struct WorldConfig {
     float fixedDeltaTime = 1.0f / 60.0f;  // frame time of StepFixed (headless)
     float maxDeltaTime = 0.1f;            // clamp of one frame's real time
-    std::uint64_t seed = 1;               // shared random generator
+    std::uint64_t seed = 1;               // match seed: the gameplay stream, and the cosmetic one's
     // Headless runs finish a requested scene load at the next frame end, waiting for
     // the worker if need be, so the frame a scene appears in never depends on timing.
     bool deterministicLoads = true;
@@ -62,7 +72,20 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World* Current();
+    // This thread's current World, or null.
+    static World* Current() noexcept { return s_current; }
+    // Makes a World current on this thread for a block (calls into a World that is not
+    // the one made last on this thread, outside its Step). Scopes nest.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(World& world) : _outer(s_current) { SetCurrent(&world); }
+        ~CurrentScope() { SetCurrent(_outer); }
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        World* _outer;
+    };
 
     // ---- frame ----
     // Runs one frame of `realDeltaTime` seconds (clamped to maxDeltaTime).
@@ -71,6 +94,9 @@ public:
     const Clock& GetClock() const { return _clock; }
     void SetTimeScale(float scale) { _clock.timeScale = scale < 0 ? 0 : scale; }
     const FrameProfile& Profile() const { return _profile; }
+    // Time by frame system, component type and routine owner; off until enabled.
+    FrameProfiler& Profiler() { return _profiler; }
+    const FrameProfiler& Profiler() const { return _profiler; }
     bool InFrame() const { return _inFrame; }
     const WorldConfig& Config() const { return _config; }
 
@@ -128,8 +154,24 @@ public:
         return it == _services.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // Gameplay randomness: seeded by the match seed, drawn only by what can change the
+    // match (aim, spawns, decisions), in the same order every run of a seed.
     Random& GetRandom() { return _random; }
+    // Cosmetic randomness (shakes, effect jitter, HUD arrows): its own stream, seeded
+    // from the match seed, so adding or dropping an effect never changes the match.
+    Random& GetCosmeticRandom() { return _cosmeticRandom; }
     Scheduler& GetScheduler() { return _scheduler; }
+    HandleTable& Handles() { return _handles; }
+
+    // State a subsystem keeps per World rather than per process (a registry, a
+    // once-only warning list): made on first use, destroyed with the World after
+    // every object, in reverse order of first use. Reachable from a const World: it
+    // is the subsystem's state, not the World's. T: default-constructible.
+    template <class T>
+    T& Local() const;
+
+    // Grows whenever a watched transform may have moved (Transform::AddWatcher).
+    std::uint64_t WatchedChangeCount() const { return _watchedChanges; }
     ContentLibrary* Content() const { return _content.get(); }  // never null
     // Why the content folder's templates could not be loaded; empty when they were.
     const std::string& ContentFailure() const { return _contentFailure; }
@@ -155,6 +197,10 @@ private:
     void SwitchScene();
     void CompactComponents();
     void DeliverNotifications();
+    // Step 5 or 7 over `list`: a fixed bound (components added meanwhile wait for the
+    // next frame), and each call timed into the profiler when kProfiled.
+    template <void (Component::*Hook)(), bool kProfiled>
+    void RunHooks(const std::vector<Component*>& list, FrameProfiler::Kind kind);
     void ClearContentScene();
 
     // Building from recipes (Builder.cpp).
@@ -165,10 +211,35 @@ private:
     void RunReads(std::vector<PendingRead>& reads, const std::vector<SceneObject*>* sceneRoots);
     void BuildScene(const struct SceneRecipe& recipe, std::vector<SceneObject*>& roots);
 
+    static void SetCurrent(World* world) noexcept {
+        s_current = world;
+        HandleTable::s_current = world ? &world->_handles : nullptr;
+    }
+
+    struct LocalBase {
+        virtual ~LocalBase() = default;
+    };
+    template <class T>
+    struct LocalHolder final : LocalBase {
+        T value{};
+    };
+
+    static inline constinit thread_local World* s_current = nullptr;
+    World* _outer = nullptr;  // current on this thread when this one was made
+    std::thread::id _thread;  // the one that made it
+
+    // First: every object and component holds a slot in it until it is freed.
+    HandleTable _handles;
+    mutable std::vector<LocalBase*> _locals;  // by type index; null until first use
+    mutable std::vector<std::unique_ptr<LocalBase>> _localsInOrder;
+    std::uint64_t _watchedChanges = 0;
+
     WorldConfig _config;
     Clock _clock;
     FrameProfile _profile;
+    FrameProfiler _profiler;
     Random _random;
+    Random _cosmeticRandom;
     Scheduler _scheduler;
     std::unique_ptr<ContentLibrary> _content;
     std::string _contentFailure;
@@ -199,6 +270,27 @@ private:
     std::vector<Notification> _notifications;
     bool _inFrame = false;
 };
+
+namespace world_detail {
+// A small index per type, handed out once per type (thread-safe) and never reused.
+std::size_t NextLocalIndex();
+template <class T>
+std::size_t LocalIndex() {
+    static const std::size_t index = NextLocalIndex();
+    return index;
+}
+}  // namespace world_detail
+
+template <class T>
+T& World::Local() const {
+    const std::size_t i = world_detail::LocalIndex<T>();
+    if (i >= _locals.size()) _locals.resize(i + 1, nullptr);
+    if (!_locals[i]) {
+        _localsInOrder.push_back(std::make_unique<LocalHolder<T>>());
+        _locals[i] = _localsInOrder.back().get();
+    }
+    return static_cast<LocalHolder<T>*>(_locals[i])->value;
+}
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
