@@ -56,7 +56,8 @@ World::World(WorldConfig config)
     : _config(std::move(config)),
       _random(_config.seed),
       _cosmeticRandom(Random::StreamSeed(_config.seed, kCosmeticStream)) {
-    _outer = s_current;
+    _older = s_newest;
+    s_newest = this;
     SetCurrent(this);
     _thread = std::this_thread::get_id();
     _clock.maxDeltaTime = _config.maxDeltaTime;
@@ -98,18 +99,13 @@ World::~World() {
     while (!_localsInOrder.empty()) _localsInOrder.pop_back();
     _locals.clear();
 
-    // This world's place as current goes to the one current when it was made; worlds
-    // made after it and still alive now lead back past it.
-    if (before == this) {
-        SetCurrent(_outer);
-    } else {
-        SetCurrent(before);
-        for (World* w = before; w; w = w->_outer)
-            if (w->_outer == this) {
-                w->_outer = _outer;
-                break;
-            }
-    }
+    // Out of this thread's list; if it was current, the newest world left is.
+    for (World** link = &s_newest; *link; link = &(*link)->_older)
+        if (*link == this) {
+            *link = _older;
+            break;
+        }
+    SetCurrent(before == this ? s_newest : before);
 }
 
 void World::AddSystem(FrameSystem* system) { _systems.push_back(system); }

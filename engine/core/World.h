@@ -4,10 +4,11 @@
 // several Worlds can run side by side, one per thread.
 //
 // Game code reaches its World through its components' GetWorld() or World::Current(),
-// the current World of this thread: the World made last on a thread is current there
-// for its lifetime, and a World is current while it steps or is torn down. Handles
-// resolve through the current World's table. A World is used and destroyed on the
-// thread that made it.
+// the current World of this thread: a new World becomes current on the thread that
+// makes it, and when the current one goes the newest left takes over; a World is also
+// current while it steps or is torn down, and CurrentScope lends the place for a
+// block. Handles resolve through the current World's table. A World is used and
+// destroyed on the thread that made it.
 #pragma once
 
 #include <array>
@@ -74,8 +75,9 @@ public:
 
     // This thread's current World, or null.
     static World* Current() noexcept { return s_current; }
-    // Makes a World current on this thread for a block (calls into a World that is not
-    // the one made last on this thread, outside its Step). Scopes nest.
+    // Makes a World current on this thread for a block (calls into a World other than
+    // the current one, outside its Step). Scopes nest; a World must outlive the
+    // scopes that name it or restore it.
     class CurrentScope {
     public:
         explicit CurrentScope(World& world) : _outer(s_current) { SetCurrent(&world); }
@@ -225,7 +227,10 @@ private:
     };
 
     static inline constinit thread_local World* s_current = nullptr;
-    World* _outer = nullptr;  // current on this thread when this one was made
+    // Worlds alive on this thread, newest first, linked through _older: when the
+    // current one goes, the newest left takes its place.
+    static inline constinit thread_local World* s_newest = nullptr;
+    World* _older = nullptr;
     std::thread::id _thread;  // the one that made it
 
     // First: every object and component holds a slot in it until it is freed.

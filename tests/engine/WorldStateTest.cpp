@@ -77,6 +77,16 @@ TEST(WorldState, TheCurrentWorldFallsBackPastWorldsThatAreGone) {
     EXPECT_EQ(World::Current(), second.get());
     second.reset();
     EXPECT_EQ(World::Current(), nullptr);
+    // The middle one of three goes first; then the newest; the oldest is left.
+    auto oldest = std::make_unique<World>();
+    auto middle = std::make_unique<World>();
+    auto newest = std::make_unique<World>();
+    middle.reset();
+    EXPECT_EQ(World::Current(), newest.get());
+    newest.reset();
+    EXPECT_EQ(World::Current(), oldest.get());
+    oldest.reset();
+    EXPECT_EQ(World::Current(), nullptr);
     // A handle read while a world without its slot is current reads as none.
     World w;
     const ObjectRef ref(w.CreateObject("O"));
