@@ -163,7 +163,6 @@ public:
     // from the match seed, so adding or dropping an effect never changes the match.
     Random& GetCosmeticRandom() { return _cosmeticRandom; }
     Scheduler& GetScheduler() { return _scheduler; }
-    HandleTable& Handles() { return _handles; }
 
     // State a subsystem keeps per World rather than per process (a registry, a
     // once-only warning list): made on first use, destroyed with the World after
