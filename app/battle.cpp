@@ -16,6 +16,7 @@
 #include "engine/platform/Window.h"
 #include "game/GameComponents.h"
 #include "game/GameStartup.h"
+#include "game/core/MatchDigest.h"
 
 #ifndef BATTLE_CONTENT_DIR
 #define BATTLE_CONTENT_DIR "content"
@@ -23,7 +24,14 @@
 
 namespace {
 
-int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, const std::string& content) {
+// What a headless run prints besides the match.
+struct HeadlessExtras {
+    bool digest = false;   // "digest FRAME HASH" after every frame
+    bool profile = false;  // the frame profiler's top entries at the end
+};
+
+int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, const std::string& content,
+                const HeadlessExtras& extras) {
     engine::StartOptions options;
     options.world.seed = seed;
     options.world.contentDir = content;
@@ -41,8 +49,12 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
     std::printf("Seed %llu, scene %s, up to %g s\n", static_cast<unsigned long long>(seed), scene.c_str(),
                 static_cast<double>(seconds));
     std::fflush(stdout);
+    world.Profiler().SetEnabled(extras.profile);
     while (world.GetClock().gameTime < seconds) {
         world.StepFixed();
+        if (extras.digest)
+            std::printf("digest %llu %016llx\n", static_cast<unsigned long long>(world.GetClock().frameCount),
+                        static_cast<unsigned long long>(MatchDigest(world)));
         if (load->Failed()) {
             std::fprintf(stderr, "The scene '%s' could not be loaded (see above).\n", scene.c_str());
             return 1;
@@ -51,6 +63,11 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
         if (reporter.Finished()) break;
     }
     if (!reporter.Finished()) reporter.TimeUp(world);
+    if (extras.profile) {
+        const engine::FrameProfiler& p = world.Profiler();
+        std::printf("Profile of %llu frames, top entries:\n%s", static_cast<unsigned long long>(p.Frames()),
+                    p.Format(25).c_str());
+    }
     return 0;
 }
 
@@ -103,6 +120,13 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", screenshot, "Windowed: save the last frame drawn to this PNG file");
     cli.add_flag("--overlay", overlay, "Windowed: show the frame-time overlay from the start (F3 toggles it)");
     cli.add_flag("--verbose", verbose, "Also print the game's log messages");
+    HeadlessExtras extras;
+    cli.add_flag("--digest", extras.digest,
+                 "Headless: after every frame print 'digest FRAME HASH' (hex), a determinism digest of the "
+                 "characters, projectiles and alive count");
+    cli.add_flag("--profile", extras.profile,
+                 "Headless: at the end print where frame time went (frame systems, component types, routine "
+                 "owners): total ms, calls, mean us");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -153,5 +177,5 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "No window (%s); playing headless.\n", error.c_str());
     }
-    return RunHeadless(seed, seconds > 0 ? seconds : 600, scene, content);
+    return RunHeadless(seed, seconds > 0 ? seconds : 600, scene, content, extras);
 }

@@ -1,5 +1,7 @@
 #include "game/GameComponents.h"
 
+#include <mutex>
+
 #include "engine/core/Camera.h"
 #include "engine/core/Content.h"
 #include "engine/anim/Animator.h"
@@ -41,7 +43,8 @@ void Add() {
 }
 }  // namespace
 
-void RegisterGameComponents() {
+namespace {
+void RegisterAll() {
     engine::RegisterEngineComponents();
     engine::RegisterRenderComponents();
     engine::RegisterAnimComponents();
@@ -74,4 +77,12 @@ void RegisterGameComponents() {
     Add<UI::DeathBar::DeathBarController>();
     Add<UI::MiniMap::MinimapController>();
     Add<UI::UIManager>();
+}
+}  // namespace
+
+void RegisterGameComponents() {
+    // The registry is filled once and only read afterwards, so Worlds made on several
+    // threads at once may all ask for it.
+    static std::once_flag once;
+    std::call_once(once, RegisterAll);
 }

@@ -12,8 +12,9 @@ namespace engine {
 
 namespace {
 // Templates being copied, innermost last: a template that contains a copy of itself
-// (directly or through others) would otherwise recurse without end.
-std::vector<const ObjectRecipe*> g_copying;
+// (directly or through others) would otherwise recurse without end. A property of
+// the call stack, so one per thread.
+thread_local std::vector<const ObjectRecipe*> g_copying;
 
 struct CopyingGuard {
     explicit CopyingGuard(const ObjectRecipe* r) { g_copying.push_back(r); }

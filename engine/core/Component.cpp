@@ -51,5 +51,6 @@ void Component::StopAllRoutines() { _object->GetWorld().GetScheduler().StopAllOf
 }  // namespace engine
 
 namespace engine {
-Component::~Component() { HandleTable::Unregister(_id); }
+// Its handle goes with its object (SceneObject's destructor) or at its destruction.
+Component::~Component() = default;
 }  // namespace engine

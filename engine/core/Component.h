@@ -118,7 +118,8 @@ Handle<T>::Handle(T* target) {
 
 template <class T>
 T* Handle<T>::Get() const {
-    void* p = HandleTable::Resolve(_id);
+    const HandleTable* table = HandleTable::Current();
+    void* p = table ? table->Resolve(_id) : nullptr;
     if (!p) return nullptr;
     if constexpr (std::is_base_of_v<Component, T>)
         return static_cast<T*>(static_cast<Component*>(p));

@@ -11,8 +11,12 @@ namespace engine {
 
 class SceneObject;
 class Component;
+class World;
 
-// Process-wide slot table behind every handle. Main thread only.
+// The slot table behind a World's handles; each World owns one. A handle carries no
+// table: it resolves through the table of this thread's current World (see
+// World::Current), so one World's handles must not be read while another is current.
+// One thread at a time.
 class HandleTable {
 public:
     struct Id {
@@ -21,22 +25,35 @@ public:
         friend bool operator==(const Id&, const Id&) = default;
     };
 
-    static Id Register(void* target);
-    static void Unregister(Id id);
-    static void* Resolve(Id id) {
-        auto& s = Slots();
-        if (id.generation == 0 || id.index >= s.size()) return nullptr;
-        const Slot& slot = s[id.index];
+    HandleTable() : _slots(1) {}  // slot 0 stays unused
+    HandleTable(const HandleTable&) = delete;
+    HandleTable& operator=(const HandleTable&) = delete;
+
+    Id Register(void* target);
+    // Stale or foreign ids are ignored.
+    void Unregister(Id id);
+    void* Resolve(Id id) const {
+        if (id.generation == 0 || id.index >= _slots.size()) return nullptr;
+        const Slot& slot = _slots[id.index];
         return slot.generation == id.generation ? slot.target : nullptr;
     }
+    std::size_t LiveCount() const { return _slots.size() - 1 - _free.size(); }
+
+    // The table of this thread's current World; null when there is none.
+    static HandleTable* Current() noexcept { return s_current; }
 
 private:
+    friend class World;  // keeps s_current in step with World::Current
     struct Slot {
         void* target = nullptr;
         std::uint32_t generation = 0;
     };
-    static std::vector<Slot>& Slots();
-    static std::vector<std::uint32_t>& FreeList();
+    std::vector<Slot> _slots;
+    std::vector<std::uint32_t> _free;
+
+    // Constant-initialised, so reading it from any translation unit is a plain
+    // thread-local load (Handle::Get is on every hot path).
+    static inline constinit thread_local HandleTable* s_current = nullptr;
 };
 
 // Weak reference to a SceneObject or a Component (or a type derived from one).
@@ -50,7 +67,8 @@ public:
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
     Handle(const Handle<U>& other) : _id(other.Id()) {}
 
-    // The target, or null when it never existed or has been destroyed.
+    // The target, or null when it never existed, has been destroyed, or no World is
+    // current on this thread.
     T* Get() const;
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }

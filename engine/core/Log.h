@@ -29,8 +29,8 @@ public:
     static void SetQuiet(bool quiet);
 };
 
-// Collects every line written while it lives (nested captures: the innermost wins).
-// Lines are not echoed to stderr while captured.
+// Collects every line written on its thread while it lives (nested captures: the
+// innermost wins). Lines are not echoed to stderr while captured.
 class LogCapture {
 public:
     LogCapture();

@@ -17,6 +17,16 @@ void Random::Seed(std::uint64_t seed) {
     for (auto& s : _s) s = SplitMix(x);
 }
 
+std::uint64_t Random::StreamSeed(std::uint64_t seed, std::uint64_t stream) {
+    if (stream == 0) return seed;
+    // Two rounds of the mixer over (seed, stream): neighbouring seeds or streams give
+    // unrelated results, so no stream replays a shifted copy of another.
+    std::uint64_t x = seed;
+    std::uint64_t h = SplitMix(x);
+    x = h ^ (stream * 0xD1B54A32D192ED03ull);
+    return SplitMix(x);
+}
+
 // xoshiro256**
 std::uint64_t Random::NextU64() {
     const std::uint64_t result = Rotl(_s[1] * 5, 7) * 9;

@@ -1,5 +1,7 @@
-// The shared random generator. Deterministic for a given seed on every platform
-// (its own algorithm and conversions, no std distributions).
+// A seeded random generator. Deterministic for a given seed on every platform (its
+// own algorithm and conversions, no std distributions). A World keeps separate
+// streams of it for gameplay and for cosmetic effects (World::GetRandom,
+// World::GetCosmeticRandom).
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,10 @@ class Random {
 public:
     explicit Random(std::uint64_t seed = 1) { Seed(seed); }
     void Seed(std::uint64_t seed);
+
+    // The seed of stream number `stream` of a match seeded with `seed`: streams of one
+    // seed are unrelated to each other, and stream 0 is the seed itself.
+    static std::uint64_t StreamSeed(std::uint64_t seed, std::uint64_t stream);
 
     // Uniform in [0, 1], both ends included.
     float Value();

@@ -10,7 +10,9 @@ namespace engine {
 
 namespace {
 // Size-class free lists for coroutine frames: starting and finishing routines in a
-// steady state reuses memory instead of allocating.
+// steady state reuses memory instead of allocating. One set per thread, so Worlds on
+// different threads never share one; a frame freed on another thread than the one
+// that made it simply joins that thread's lists.
 constexpr std::size_t kClassSize = 64;
 constexpr std::size_t kClasses = 32;  // frames up to 2 KiB are pooled
 
@@ -26,7 +28,7 @@ struct FramePool {
     }
 };
 FramePool& Pool() {
-    static FramePool pool;
+    thread_local FramePool pool;
     return pool;
 }
 }  // namespace

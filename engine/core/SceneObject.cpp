@@ -14,10 +14,15 @@ void Scene::RemoveRoot(SceneObject* o) {
 
 SceneObject::SceneObject(World& world, std::string name)
     : _world(world), _name(std::move(name)), _transform(*this) {
-    _id = HandleTable::Register(this);
+    _id = world._handles.Register(this);
 }
 
-SceneObject::~SceneObject() { HandleTable::Unregister(_id); }
+// Destroyed objects and components were unregistered already; this covers those the
+// World frees at teardown without a destruction pass.
+SceneObject::~SceneObject() {
+    _world._handles.Unregister(_id);
+    for (const auto& c : _components) _world._handles.Unregister(c->_id);
+}
 
 void SceneObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
@@ -31,7 +36,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c, std::uint32_t ho
     Component* raw = c.get();
     raw->_object = this;
     raw->_hooks = hooks;
-    raw->_id = HandleTable::Register(raw);
+    raw->_id = _world._handles.Register(raw);
     _components.push_back(std::move(c));
     _world.RegisterComponent(raw);
     if (_activeInHierarchy && !_suspendWake) _world.WakeComponent(*raw);

@@ -1,6 +1,7 @@
 #include "engine/core/Scheduler.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -112,7 +113,19 @@ void Scheduler::Resume(std::uint32_t index, const Clock& clock) {
     }
 }
 
-void Scheduler::ResumeTimed(const Clock& clock) {
+void Scheduler::ResumeMeasured(std::uint32_t index, const Clock& clock, FrameProfiler* profiler) {
+    if (!profiler) {
+        Resume(index, clock);
+        return;
+    }
+    // The owner is read before: a routine that stops itself leaves the slot empty.
+    const Component* owner = _slots[index].owner;
+    const auto t0 = FrameProfiler::Clock::now();
+    Resume(index, clock);
+    if (owner) profiler->AddRoutine(*owner, FrameProfiler::Clock::now() - t0);
+}
+
+void Scheduler::ResumeTimed(const Clock& clock, FrameProfiler* profiler) {
     // Fixed bound: routines started during this pass wait for the next frame.
     const std::size_t n = _order.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -132,11 +145,11 @@ void Scheduler::ResumeTimed(const Clock& clock) {
             }
             default: break;
         }
-        if (wake) Resume(index, clock);
+        if (wake) ResumeMeasured(index, clock, profiler);
     }
 }
 
-void Scheduler::ResumeEndOfFrame(const Clock& clock) {
+void Scheduler::ResumeEndOfFrame(const Clock& clock, FrameProfiler* profiler) {
     // Those that wait for the end of frame again go to the next frame's list.
     _endOfFrameNow.swap(_endOfFrame);
     _endOfFrame.clear();
@@ -144,7 +157,7 @@ void Scheduler::ResumeEndOfFrame(const Clock& clock) {
         Slot& s = _slots[index];
         if (!s.live || s.cancelled || s.running) continue;
         if (s.wait != WaitKind::EndOfFrame) continue;
-        Resume(index, clock);
+        ResumeMeasured(index, clock, profiler);
     }
     _endOfFrameNow.clear();
 }

@@ -10,6 +10,7 @@
 namespace engine {
 
 class Component;
+class FrameProfiler;
 struct Clock;
 
 class Scheduler {
@@ -25,9 +26,10 @@ public:
     bool Running(RoutineHandle handle) const;
 
     // Frame step 6: wakes routines whose next-frame, timed or condition wait is over.
-    void ResumeTimed(const Clock& clock);
+    // Each resume is timed into `profiler` by owner type when one is given.
+    void ResumeTimed(const Clock& clock, FrameProfiler* profiler = nullptr);
     // Frame step 9: wakes routines that wait for the end of this frame.
-    void ResumeEndOfFrame(const Clock& clock);
+    void ResumeEndOfFrame(const Clock& clock, FrameProfiler* profiler = nullptr);
     // Drops finished entries from the run order (end of frame).
     void Compact();
 
@@ -50,6 +52,7 @@ private:
         bool cancelled = false;
     };
     void Resume(std::uint32_t index, const Clock& clock);
+    void ResumeMeasured(std::uint32_t index, const Clock& clock, FrameProfiler* profiler);
     void Free(std::uint32_t index);
 
     std::vector<Slot> _slots;

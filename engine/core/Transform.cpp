@@ -5,11 +5,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
 void Transform::MarkDirty() {
-    if (_watchers) ++s_watchedChanges;
+    if (_watchers) ++_owner._world._watchedChanges;
     if (_dirty) return;  // descendants are dirty already
     _dirty = true;
     for (Transform* c : _children) c->MarkDirty();

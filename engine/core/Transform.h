@@ -75,13 +75,13 @@ public:
     Transform* Find(std::string_view path) const;
 
     // Services that mirror poses (physics) watch the transforms they mirror: the
-    // count grows whenever a watched transform's pose may have changed (its own or an
-    // ancestor's), so they rescan only then, not on every bullet or particle move.
+    // World's WatchedChangeCount grows whenever a watched transform's pose may have
+    // changed (its own or an ancestor's), so they rescan only then, not on every
+    // bullet or particle move.
     void AddWatcher() { ++_watchers; }
     void RemoveWatcher() {
         if (_watchers) --_watchers;
     }
-    static std::uint64_t WatchedChangeCount() { return s_watchedChanges; }
 
 private:
     friend class SceneObject;
@@ -102,8 +102,6 @@ private:
     mutable Quat _worldRotation = IdentityQuat();
     mutable Vec3 _worldScale{1};
     std::uint16_t _watchers = 0;
-
-    static inline std::uint64_t s_watchedChanges = 0;
 };
 
 }  // namespace engine

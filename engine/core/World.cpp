@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -11,9 +13,14 @@
 
 namespace engine {
 
-namespace {
-World* g_current = nullptr;
+namespace world_detail {
+std::size_t NextLocalIndex() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace world_detail
 
+namespace {
 using SteadyClock = std::chrono::steady_clock;
 double MsSince(SteadyClock::time_point t0) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
@@ -29,11 +36,18 @@ void ForSubtree(SceneObject& o, Fn&& fn) {
 }
 }  // namespace
 
-World* World::Current() { return g_current; }
+namespace {
+constexpr std::uint64_t kCosmeticStream = 1;
+}  // namespace
 
-World::World(WorldConfig config) : _config(std::move(config)), _random(_config.seed) {
-    assert(!g_current && "only one World at a time");
-    g_current = this;
+World::World(WorldConfig config)
+    : _config(std::move(config)),
+      _random(_config.seed),
+      _cosmeticRandom(Random::StreamSeed(_config.seed, kCosmeticStream)) {
+    _older = s_newest;
+    s_newest = this;
+    SetCurrent(this);
+    _thread = std::this_thread::get_id();
     _clock.maxDeltaTime = _config.maxDeltaTime;
     _contentScene = std::make_unique<Scene>("Untitled");
     _pool = std::make_unique<ObjectPool>(*this);
@@ -50,7 +64,13 @@ World::World(WorldConfig config) : _config(std::move(config)), _random(_config.s
 }
 
 World::~World() {
-    // First: the loading thread reads the content library and more.
+    if (_thread != std::this_thread::get_id())
+        Log::Error("A World destroyed on another thread than the one that made it; that thread's "
+                   "current World now dangles");
+    // Teardown hooks resolve handles: this world is current while they run.
+    World* const before = s_current;
+    SetCurrent(this);
+    // Then the loading thread goes: it reads the content library and more.
     StopSceneLoads();
     // Teardown runs the destruction hooks; objects those hooks create are swept too.
     for (int pass = 0; pass < 4 && !_objects.empty(); ++pass) {
@@ -67,7 +87,17 @@ World::~World() {
     _objects.clear();
     _pool.reset();
     TearDownServices();
-    if (g_current == this) g_current = nullptr;
+    // Per-world state goes after the services, which may keep some of theirs there.
+    while (!_localsInOrder.empty()) _localsInOrder.pop_back();
+    _locals.clear();
+
+    // Out of this thread's list; if it was current, the newest world left is.
+    for (World** link = &s_newest; *link; link = &(*link)->_older)
+        if (*link == this) {
+            *link = _older;
+            break;
+        }
+    SetCurrent(before == this ? s_newest : before);
 }
 
 void World::TearDownServices() {
@@ -106,6 +136,8 @@ void World::Step(float realDeltaTime) {
         return;
     }
     _inFrame = true;
+    World* const outer = s_current;
+    SetCurrent(this);
     auto& ms = _profile.ms;
     const auto frameStart = SteadyClock::now();
     auto t = frameStart;
@@ -128,13 +160,29 @@ void World::Step(float realDeltaTime) {
     // made by notifications, physics or the start pass itself wait for the next frame.
     _startNow.swap(_startQueue);
 
+    // Frame systems' hooks, each timed when profiling.
+    const bool profiling = _profiler.Enabled();
+    if (profiling) _profiler.AddFrame();
+    auto eachSystem = [&](const char* hook, auto&& call) {
+        if (!profiling) {
+            for (FrameSystem* s : _systems) call(*s);
+            return;
+        }
+        for (FrameSystem* s : _systems) {
+            const auto t0 = SteadyClock::now();
+            call(*s);
+            _profiler.AddSystem(*s, hook, SteadyClock::now() - t0);
+        }
+    };
+
     // 2. Input and application notifications.
-    for (FrameSystem* s : _systems) s->InputStep();
+    eachSystem("InputStep", [](FrameSystem& s) { s.InputStep(); });
     DeliverNotifications();
     phase(FramePhase::Input);
 
     // 3. Physics (fixed steps inside the system), then its trigger events.
-    for (FrameSystem* s : _systems) s->Physics(_clock.deltaTime);
+    const float dt = _clock.deltaTime;
+    eachSystem("Physics", [dt](FrameSystem& s) { s.Physics(dt); });
     phase(FramePhase::Physics);
 
     // 4. First-frame hooks, creation order.
@@ -149,32 +197,30 @@ void World::Step(float realDeltaTime) {
     phase(FramePhase::Start);
 
     // 5. Per-frame hooks. Fixed bound: components added now start next frame.
-    // _enableNotified is "enabled, created and active in the hierarchy" kept on the
-    // component itself, so the check reads no other object.
-    for (std::size_t i = 0, n = _updaters.size(); i < n; ++i) {
-        Component* c = _updaters[i];
-        if (c->_started && c->_enableNotified) c->Update();
-    }
-    for (FrameSystem* s : _systems) s->Update(_clock.deltaTime);
+    if (profiling)
+        RunHooks<&Component::Update, true>(_updaters, FrameProfiler::Kind::Update);
+    else
+        RunHooks<&Component::Update, false>(_updaters, FrameProfiler::Kind::Update);
+    eachSystem("Update", [dt](FrameSystem& s) { s.Update(dt); });
     phase(FramePhase::Update);
 
     // 6. Timed routines whose waits ended.
-    _scheduler.ResumeTimed(_clock);
+    _scheduler.ResumeTimed(_clock, profiling ? &_profiler : nullptr);
     phase(FramePhase::Routines);
 
     // 7. After-update hooks.
-    for (std::size_t i = 0, n = _lateUpdaters.size(); i < n; ++i) {
-        Component* c = _lateUpdaters[i];
-        if (c->_started && c->_enableNotified) c->LateUpdate();
-    }
+    if (profiling)
+        RunHooks<&Component::LateUpdate, true>(_lateUpdaters, FrameProfiler::Kind::LateUpdate);
+    else
+        RunHooks<&Component::LateUpdate, false>(_lateUpdaters, FrameProfiler::Kind::LateUpdate);
     phase(FramePhase::LateUpdate);
 
     // 8. Rendering.
-    for (FrameSystem* s : _systems) s->Render();
+    eachSystem("Render", [](FrameSystem& s) { s.Render(); });
     phase(FramePhase::Render);
 
     // 9. Routines waiting for the end of the frame.
-    _scheduler.ResumeEndOfFrame(_clock);
+    _scheduler.ResumeEndOfFrame(_clock, profiling ? &_profiler : nullptr);
     phase(FramePhase::EndOfFrame);
 
     // 10. Deferred destruction, then the scene load's next stage (it may switch scenes).
@@ -186,6 +232,24 @@ void World::Step(float realDeltaTime) {
 
     _profile.totalMs = MsSince(frameStart);
     _inFrame = false;
+    SetCurrent(outer);
+}
+
+template <void (Component::*Hook)(), bool kProfiled>
+void World::RunHooks(const std::vector<Component*>& list, [[maybe_unused]] FrameProfiler::Kind kind) {
+    // _enableNotified is "enabled, created and active in the hierarchy" kept on the
+    // component itself, so the check reads no other object.
+    for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        if (!(c->_started && c->_enableNotified)) continue;
+        if constexpr (kProfiled) {
+            const auto t0 = SteadyClock::now();
+            (c->*Hook)();
+            _profiler.AddComponent(kind, *c, SteadyClock::now() - t0);
+        } else {
+            (c->*Hook)();
+        }
+    }
 }
 
 void World::DeliverNotifications() {
@@ -332,7 +396,7 @@ void World::DestroyNow(SceneObject& object) {
             if (c._awoken) c.OnDestroy();
             _scheduler.StopAllOf(c);  // routines started by OnDestroy itself
             c._destroyed = true;
-            HandleTable::Unregister(c._id);
+            _handles.Unregister(c._id);
             --_liveComponents;
             _componentsDirty = true;
         }
@@ -343,7 +407,7 @@ void World::DestroyNow(SceneObject& object) {
     else if (object._scene)
         object._scene->RemoveRoot(&object);
     ForSubtree(object, [this](SceneObject& o) {
-        HandleTable::Unregister(o._id);
+        _handles.Unregister(o._id);
         o._id.generation = 0;  // marks it for removal in CompactComponents
         _componentsDirty = true;
     });
@@ -357,7 +421,7 @@ void World::DestroyComponentNow(Component& c) {
     if (c._awoken) c.OnDestroy();
     _scheduler.StopAllOf(c);
     c._destroyed = true;
-    HandleTable::Unregister(c._id);
+    _handles.Unregister(c._id);
     --_liveComponents;
     _componentsDirty = true;
 }

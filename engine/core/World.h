@@ -1,6 +1,14 @@
 // The World: every live scene object, the frame loop, clocks, timed routines,
-// deferred destruction and scene loading. One World is current at a time; game code
-// reaches it through World::Current() or its components' GetWorld().
+// deferred destruction and scene loading, and all the state that goes with a match
+// (handle table, singletons, random streams). Nothing of it is process-wide, so
+// several Worlds can run side by side, one per thread.
+//
+// Game code reaches its World through its components' GetWorld() or World::Current(),
+// the current World of this thread: a new World becomes current on the thread that
+// makes it, and when the current one goes the newest left takes over; a World is also
+// current while it steps or is torn down, and CurrentScope lends the place for a
+// block. Handles resolve through the current World's table. A World is used and
+// destroyed on the thread that made it.
 #pragma once
 
 #include <algorithm>
@@ -8,11 +16,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/FrameProfiler.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoad.h"
@@ -29,7 +40,7 @@ struct ObjectRecipe;
 struct WorldConfig {
     float fixedDeltaTime = 1.0f / 60.0f;  // frame time of StepFixed (headless)
     float maxDeltaTime = 0.1f;            // clamp of one frame's real time
-    std::uint64_t seed = 1;               // shared random generator
+    std::uint64_t seed = 1;               // match seed: the gameplay stream, and the cosmetic one's
     // Headless runs wait for the loading thread at fixed frame ends and build a fixed
     // number of objects a frame, so the frame a scene appears in never depends on
     // timing (see SceneLoad.h).
@@ -78,7 +89,21 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World* Current();
+    // This thread's current World, or null.
+    static World* Current() noexcept { return s_current; }
+    // Makes a World current on this thread for a block (calls into a World other than
+    // the current one, outside its Step). Scopes nest; a World must outlive the
+    // scopes that name it or restore it.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(World& world) : _outer(s_current) { SetCurrent(&world); }
+        ~CurrentScope() { SetCurrent(_outer); }
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        World* _outer;
+    };
 
     // ---- frame ----
     // Runs one frame of `realDeltaTime` seconds (clamped to maxDeltaTime).
@@ -87,6 +112,9 @@ public:
     const Clock& GetClock() const { return _clock; }
     void SetTimeScale(float scale) { _clock.timeScale = scale < 0 ? 0 : scale; }
     const FrameProfile& Profile() const { return _profile; }
+    // Time by frame system, component type and routine owner; off until enabled.
+    FrameProfiler& Profiler() { return _profiler; }
+    const FrameProfiler& Profiler() const { return _profiler; }
     bool InFrame() const { return _inFrame; }
     const WorldConfig& Config() const { return _config; }
 
@@ -173,8 +201,23 @@ public:
         return found;
     }
 
+    // Gameplay randomness: seeded by the match seed, drawn only by what can change the
+    // match (aim, spawns, decisions), in the same order every run of a seed.
     Random& GetRandom() { return _random; }
+    // Cosmetic randomness (shakes, effect jitter, HUD arrows): its own stream, seeded
+    // from the match seed, so adding or dropping an effect never changes the match.
+    Random& GetCosmeticRandom() { return _cosmeticRandom; }
     Scheduler& GetScheduler() { return _scheduler; }
+
+    // State a subsystem keeps per World rather than per process (a registry, a
+    // once-only warning list): made on first use, destroyed with the World after
+    // every object, in reverse order of first use. Reachable from a const World: it
+    // is the subsystem's state, not the World's. T: default-constructible.
+    template <class T>
+    T& Local() const;
+
+    // Grows whenever a watched transform may have moved (Transform::AddWatcher).
+    std::uint64_t WatchedChangeCount() const { return _watchedChanges; }
     ContentLibrary* Content() const { return _content.get(); }  // never null
     // Why the content folder's templates could not be loaded; empty when they were.
     const std::string& ContentFailure() const { return _contentFailure; }
@@ -202,6 +245,10 @@ private:
     void FlushDestroyQueue();
     void CompactComponents();
     void DeliverNotifications();
+    // Step 5 or 7 over `list`: a fixed bound (components added meanwhile wait for the
+    // next frame), and each call timed into the profiler when kProfiled.
+    template <void (Component::*Hook)(), bool kProfiled>
+    void RunHooks(const std::vector<Component*>& list, FrameProfiler::Kind kind);
     void ClearContentScene();
 
     // Building from recipes (Builder.cpp).
@@ -230,10 +277,38 @@ private:
     void RefreshRootList(LoadState& s);
     void StopSceneLoads();  // teardown: cancels and joins the loading thread
 
+    static void SetCurrent(World* world) noexcept {
+        s_current = world;
+        HandleTable::s_current = world ? &world->_handles : nullptr;
+    }
+
+    struct LocalBase {
+        virtual ~LocalBase() = default;
+    };
+    template <class T>
+    struct LocalHolder final : LocalBase {
+        T value{};
+    };
+
+    static inline constinit thread_local World* s_current = nullptr;
+    // Worlds alive on this thread, newest first, linked through _older: when the
+    // current one goes, the newest left takes its place.
+    static inline constinit thread_local World* s_newest = nullptr;
+    World* _older = nullptr;
+    std::thread::id _thread;  // the one that made it
+
+    // First: every object and component holds a slot in it until it is freed.
+    HandleTable _handles;
+    mutable std::vector<LocalBase*> _locals;  // by type index; null until first use
+    mutable std::vector<std::unique_ptr<LocalBase>> _localsInOrder;
+    std::uint64_t _watchedChanges = 0;
+
     WorldConfig _config;
     Clock _clock;
     FrameProfile _profile;
+    FrameProfiler _profiler;
     Random _random;
+    Random _cosmeticRandom;
     Scheduler _scheduler;
     std::unique_ptr<ContentLibrary> _content;
     std::string _contentFailure;
@@ -272,6 +347,27 @@ private:
     std::vector<Notification> _notifications;
     bool _inFrame = false;
 };
+
+namespace world_detail {
+// A small index per type, handed out once per type (thread-safe) and never reused.
+std::size_t NextLocalIndex();
+template <class T>
+std::size_t LocalIndex() {
+    static const std::size_t index = NextLocalIndex();
+    return index;
+}
+}  // namespace world_detail
+
+template <class T>
+T& World::Local() const {
+    const std::size_t i = world_detail::LocalIndex<T>();
+    if (i >= _locals.size()) _locals.resize(i + 1, nullptr);
+    if (!_locals[i]) {
+        _localsInOrder.push_back(std::make_unique<LocalHolder<T>>());
+        _locals[i] = _localsInOrder.back().get();
+    }
+    return static_cast<LocalHolder<T>*>(_locals[i])->value;
+}
 
 template <class T>
 T& World::AddService(std::unique_ptr<T> service) {

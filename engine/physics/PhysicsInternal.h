@@ -133,9 +133,9 @@ struct Impl {
     void Step(float gameDeltaTime);
     void Scan();                  // pushes transforms game code changed
     void SyncForQuery() {
-        if (Transform::WatchedChangeCount() != seenChanges) {
+        if (world.WatchedChangeCount() != seenChanges) {
             Scan();
-            seenChanges = Transform::WatchedChangeCount();
+            seenChanges = world.WatchedChangeCount();
         }
     }
     void WriteBack();

@@ -64,11 +64,11 @@ std::unique_ptr<btCollisionShape> MakeShape(const Dims& d) {
 btTransform PoseOf(const Record& r) { return btTransform(ToBt(r.rotation), ToBt(r.position)); }
 
 // Colliders keep their number for life, so ties and event order follow creation order
-// whatever was disabled and enabled since.
-std::uint32_t NextSerial() {
-    static std::uint32_t next = 0;
-    return ++next;
-}
+// whatever was disabled and enabled since. Counted per World, whichever physics
+// service it has at the time.
+struct ColliderSerials {
+    std::uint32_t next = 0;
+};
 
 }  // namespace
 
@@ -103,7 +103,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     if (SameBody(static_cast<const Record*>(a->getUserPointer()), static_cast<const Record*>(b->getUserPointer()))) {
         if (pair.m_algorithm) {  // contacts from before they were joined
-            static btManifoldArray manifolds;  // one thread steps; no allocation per step
+            thread_local btManifoldArray manifolds;  // no allocation per step
             manifolds.resize(0);
             pair.m_algorithm->getAllContactManifolds(manifolds);
             for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
@@ -407,7 +407,7 @@ void Impl::RegisterCollider(Collider& c) {
     shapes[slot] = QueryShape{};
     c._physics = this;
     c._slot = slot;
-    if (!c._serial) c._serial = NextSerial();
+    if (!c._serial) c._serial = ++world.Local<ColliderSerials>().next;
     TearDown(r);
     r.colliders.push_back(&c);
     Build(r);
@@ -561,7 +561,7 @@ void Impl::WriteBack() {
 
 void Impl::Step(float dt) {
     Scan();
-    seenChanges = Transform::WatchedChangeCount();
+    seenChanges = world.WatchedChangeCount();
     const double fixed = settings.fixedTimeStep;
     accumulator += std::max(0.0f, dt);
     int steps = static_cast<int>(std::floor(accumulator / fixed + 1e-6));
@@ -578,7 +578,7 @@ void Impl::Step(float dt) {
     }
     WriteBack();
     Scan();  // objects parented under moved bodies
-    seenChanges = Transform::WatchedChangeCount();
+    seenChanges = world.WatchedChangeCount();
     UpdateTriggers();
 }
 

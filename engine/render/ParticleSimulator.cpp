@@ -17,7 +17,8 @@ std::uint64_t ParticleSimulator::Key(const ParticleSystem& s) {
 }
 
 float ParticleSimulator::Random01() {
-    // xorshift64*: cheap, and keeps the World's generator (and so the match) untouched.
+    // xorshift64*: cheap, and its own stream (seeded by the renderer from the World's
+    // cosmetic one), so particles never touch the match.
     _state ^= _state >> 12;
     _state ^= _state << 25;
     _state ^= _state >> 27;

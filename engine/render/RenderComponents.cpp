@@ -97,29 +97,34 @@ void Light::Read(FieldReader& r) {
 }
 
 namespace {
-std::vector<DebugDraw::Line>& DebugLines() {
-    static std::vector<DebugDraw::Line> lines;
-    return lines;
-}
-double Now() { return World::Current() ? World::Current()->GetClock().realTime : 0; }
+// The current world's lines.
+struct DebugLineList {
+    std::vector<DebugDraw::Line> lines;
+};
 }  // namespace
 
 void DebugDraw::DrawLine(const Vec3& from, const Vec3& to, const Color& color, float seconds) {
-    if (!Enabled) return;
-    auto& lines = DebugLines();
+    World* w = World::Current();
+    if (!Enabled || !w) return;
+    auto& lines = w->Local<DebugLineList>().lines;
     // Bounded: a debug view never needs more, and headless runs never read them.
     if (lines.size() >= 4096) lines.erase(lines.begin(), lines.begin() + 1024);
-    lines.push_back({from, to, color, Now() + seconds});
+    lines.push_back({from, to, color, w->GetClock().realTime + seconds});
 }
 
 const std::vector<DebugDraw::Line>& DebugDraw::Lines() {
-    auto& lines = DebugLines();
-    const double now = Now();
+    static const std::vector<Line> kNone;
+    World* w = World::Current();
+    if (!w) return kNone;
+    auto& lines = w->Local<DebugLineList>().lines;
+    const double now = w->GetClock().realTime;
     std::erase_if(lines, [now](const Line& l) { return l.until < now; });
     return lines;
 }
 
-void DebugDraw::Clear() { DebugLines().clear(); }
+void DebugDraw::Clear() {
+    if (World* w = World::Current()) w->Local<DebugLineList>().lines.clear();
+}
 
 void RegisterRenderComponents() {
     ComponentRegistry::Register<MeshRenderer>(MeshRenderer::kTypeName);

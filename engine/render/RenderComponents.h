@@ -127,7 +127,8 @@ public:
     ShadowMode shadows = ShadowMode::Soft;
 };
 
-// Lines for the debug view: kept for a while, drawn only when the debug view is on.
+// Lines for the debug view, kept for a while by the current World, drawn only when
+// the debug view is on.
 class DebugDraw {
 public:
     struct Line {
@@ -135,7 +136,8 @@ public:
         Color color;
         double until;  // real time at which it goes
     };
-    // Off unless a debug view asks for lines; then DrawLine keeps them.
+    // Off unless a debug view asks for lines; then DrawLine keeps them. One switch for
+    // the process, set before Worlds run.
     static inline bool Enabled = false;
     static void DrawLine(const Vec3& from, const Vec3& to, const Color& color, float seconds);
     // Lines still alive now; expired ones are dropped.

@@ -68,7 +68,8 @@ int ShadowModeIndex(ShadowMode m) {
 
 struct Renderer::Impl {
     Impl(World& w, bool g, RendererConfig c)
-        : world(w), gles(g), config(c), particles(c.seed, c.maxParticles) {}
+        : world(w), gles(g), config(c),
+          particles(c.seed ? c.seed : w.GetCosmeticRandom().NextU64(), c.maxParticles) {}
 
     World& world;
     bool gles;

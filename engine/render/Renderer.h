@@ -32,7 +32,9 @@ struct RendererConfig {
     int shadowMapSize = 2048;     // texels a side [Limit: 256..8192]
     float shadowDistance = 70;    // metres from the camera that receive shadows
     int maxParticles = 20000;     // across all systems; emission beyond is dropped
-    std::uint64_t seed = 0x5eed;  // particle randomness (never the World's generator)
+    // Particle randomness; 0: seeded from the World's cosmetic stream. Never the
+    // gameplay stream, so drawing never changes the match.
+    std::uint64_t seed = 0;
 };
 
 // The view an after-3D pass draws over: the camera of the frame and the pixel size

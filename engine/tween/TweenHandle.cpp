@@ -12,7 +12,10 @@ using tween_detail::kNoTween;
 using tween_detail::Property;
 
 TweenManager* TweenHandle::Manager() const {
-    return static_cast<TweenManager*>(HandleTable::Resolve(_manager));
+    if (!_manager) return nullptr;
+    const World* w = World::Current();
+    TweenManager* service = w ? w->GetService<TweenManager>() : nullptr;
+    return service == _manager ? service : nullptr;
 }
 
 bool TweenHandle::IsActive() const {

@@ -1,6 +1,6 @@
 // Weak handles to tweens and sequences. A handle reads as not active once its tween
-// has finished or been killed, or its manager is gone; settings on such a handle are
-// ignored. Copy them freely; they own nothing.
+// has finished or been killed, or its manager is no longer the current World's tween
+// service; settings on such a handle are ignored. Copy them freely; they own nothing.
 //
 //   Tween::Move(t, {0, 2, 0}, 0.5f).SetEase(Ease::OutBack).SetDelay(0.2f);
 #pragma once
@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/core/Handle.h"
 #include "engine/tween/Ease.h"
 
 namespace engine {
@@ -49,11 +48,13 @@ public:
 
 protected:
     friend class TweenManager;
-    TweenHandle(HandleTable::Id manager, std::uint32_t index, std::uint32_t generation)
+    TweenHandle(const TweenManager* manager, std::uint32_t index, std::uint32_t generation)
         : _manager(manager), _index(index), _generation(generation) {}
     TweenManager* Manager() const;
 
-    HandleTable::Id _manager;
+    // Compared with the current World's service before use, never read on its own:
+    // a manager that is gone is no World's service.
+    const TweenManager* _manager = nullptr;
     std::uint32_t _index = 0;
     std::uint32_t _generation = 0;
 };
@@ -90,7 +91,7 @@ public:
 
 private:
     friend class TweenManager;
-    SequenceHandle(HandleTable::Id manager, std::uint32_t index, std::uint32_t generation)
+    SequenceHandle(const TweenManager* manager, std::uint32_t index, std::uint32_t generation)
         : TweenHandle(manager, index, generation) {}
 };
 

@@ -14,10 +14,9 @@ using tween_detail::Life;
 using tween_detail::Property;
 using tween_detail::SequenceItem;
 
-TweenManager::TweenManager() : _id(HandleTable::Register(this)) {}
+TweenManager::TweenManager() = default;
 
 TweenManager::~TweenManager() {
-    HandleTable::Unregister(_id);
     // Owners normally let the world go first; if it is still here, leave it cleanly.
     if (World* w = World::Current()) {
         w->RemoveSystem(this);
@@ -87,11 +86,11 @@ std::uint32_t TweenManager::Allocate(Property property) {
 }
 
 TweenHandle TweenManager::HandleOf(std::uint32_t index) const {
-    return TweenHandle(_id, index, _slots[index].generation);
+    return TweenHandle(this, index, _slots[index].generation);
 }
 
 TweenManager::Data* TweenManager::Find(const TweenHandle& h) {
-    if (h._manager != _id || h._index >= _slots.size()) return nullptr;
+    if (h._manager != this || h._index >= _slots.size()) return nullptr;
     Data& d = _slots[h._index];
     return d.generation == h._generation && d.life == Life::Alive ? &d : nullptr;
 }
@@ -230,14 +229,14 @@ TweenHandle TweenManager::Shake(Transform& t, Property property, float duration,
                                 const tween_detail::ShakeSettings& settings) {
     World* world = World::Current();
     if (!world) {
-        Log::Error("Tween shake created with no current world (its generator); ignored");
+        Log::Error("Tween shake created with no current world (its cosmetic stream); ignored");
         return {};
     }
     TweenHandle h = TransformTween(t, property);
     Data& d = _slots[h._index];
     d.duration = duration;
     d.ease = Ease::Linear;  // the waypoints are already spaced in time
-    tween_detail::BuildShakePath(world->GetRandom(), duration, settings, d.shake);
+    tween_detail::BuildShakePath(world->GetCosmeticRandom(), duration, settings, d.shake);
     return h;
 }
 
@@ -303,7 +302,7 @@ TweenHandle TweenManager::To(std::function<Color()> getter, std::function<void(c
 
 SequenceHandle TweenManager::Sequence() {
     const std::uint32_t index = Allocate(Property::None);
-    return SequenceHandle(_id, index, _slots[index].generation);
+    return SequenceHandle(this, index, _slots[index].generation);
 }
 
 // ---------------------------------------------------------------- sequence building

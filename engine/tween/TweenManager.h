@@ -66,7 +66,8 @@ public:
     // end. Offsets stay within `strength` on every axis (rotation: degrees about the
     // object's own axes). `vibrato`: shakes per second, >= 1; `randomness`: degrees
     // 0..180 each shake may turn from straight back; `fadeOut`: strength falls to
-    // nothing over the duration. Drawn from the current world's generator when created.
+    // nothing over the duration. Drawn from the current world's cosmetic stream when
+    // created, so a shake never changes the match.
     // Linear unless eased.
     TweenHandle ShakePosition(Transform& t, float duration, const Vec3& strength, int vibrato = 10,
                               float randomness = 90, bool fadeOut = true);
@@ -153,7 +154,6 @@ private:
     std::deque<Data> _slots;             // stable addresses: callbacks may add slots mid-step
     std::vector<std::uint32_t> _free;
     std::vector<std::uint32_t> _active;  // outside sequences, creation order
-    HandleTable::Id _id;                 // what handles resolve this manager through
     Ease _defaultEase = Ease::OutQuad;
     bool _stepping = false;
 };

@@ -10,13 +10,12 @@
 namespace engine {
 
 namespace {
-// Enabled canvases, so drawing and hit tests never scan every component. Handles:
-// a canvas torn down without OnDisable reads as none and is dropped.
-std::vector<Handle<Canvas>>& EnabledCanvases() {
-    static std::vector<Handle<Canvas>> list;
-    return list;
-}
-std::uint64_t g_nextSerial = 1;
+// A world's enabled canvases, so drawing and hit tests never scan every component.
+// Handles: a canvas torn down without OnDisable reads as none and is dropped.
+struct CanvasRegistry {
+    std::vector<Handle<Canvas>> enabled;
+    std::uint64_t nextSerial = 1;
+};
 }  // namespace
 
 void Canvas::Read(FieldReader& r) {
@@ -27,12 +26,12 @@ void Canvas::Read(FieldReader& r) {
     r.Field("sortingOrder", sortingOrder);
 }
 
-void Canvas::Awake() { _serial = g_nextSerial++; }
+void Canvas::Awake() { _serial = GetWorld().Local<CanvasRegistry>().nextSerial++; }
 
-void Canvas::OnEnable() { EnabledCanvases().emplace_back(this); }
+void Canvas::OnEnable() { GetWorld().Local<CanvasRegistry>().enabled.emplace_back(this); }
 
 void Canvas::OnDisable() {
-    auto& list = EnabledCanvases();
+    auto& list = GetWorld().Local<CanvasRegistry>().enabled;
     std::erase_if(list, [this](const Handle<Canvas>& h) { return h.Get() == this || !h; });
 }
 
@@ -47,7 +46,7 @@ float Canvas::ScaleFor(int width, int height) const {
 }
 
 std::vector<Canvas*> Canvas::Roots(const World& world) {
-    auto& list = EnabledCanvases();
+    auto& list = world.Local<CanvasRegistry>().enabled;
     std::erase_if(list, [](const Handle<Canvas>& h) { return !h; });
     std::vector<Canvas*> roots;
     for (const Handle<Canvas>& h : list) {

@@ -75,8 +75,10 @@ std::string Font::FindDefaultFile() {
 }
 
 Font* Font::Default() {
-    static std::unique_ptr<Font> font;
-    static bool tried = false;
+    // One per thread: glyphs are rasterised into the atlas on demand, so two threads
+    // laying text out must not share one.
+    thread_local std::unique_ptr<Font> font;
+    thread_local bool tried = false;
     if (!tried) {
         tried = true;
         const std::string path = FindDefaultFile();

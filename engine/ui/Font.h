@@ -1,7 +1,7 @@
 // A TrueType font rasterised on demand into one 8-bit coverage atlas. Glyphs are
 // made at the exact pixel size they are drawn at, so text stays crisp at any canvas
 // scale. CPU only: the UI renderer uploads the atlas when its version changes, and
-// layout works headless. Main thread only.
+// layout works headless. One thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@ public:
     // Reads a TrueType file; null with the reason in `error` on failure.
     static std::unique_ptr<Font> Load(const std::string& path, std::string& error);
     // DejaVu Sans, through fontconfig or the standard fonts folder; null when it is
-    // missing (logged once, as an error naming what to install).
+    // missing (logged once, as an error naming what to install). This thread's copy.
     static Font* Default();
     // The default font's file, or empty.
     static std::string FindDefaultFile();

@@ -7,8 +7,15 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace engine {
+
+namespace {
+struct UnknownSprites {
+    std::vector<std::string> names;
+};
+}  // namespace
 
 bool ParseEnum(std::string_view name, FillMethod& out) {
     static constexpr std::pair<std::string_view, FillMethod> kNames[] = {
@@ -46,7 +53,7 @@ void Image::SetSprite(std::string name) {
             known = true;
         }
     if (!known) {
-        static std::vector<std::string> reported;
+        auto& reported = GetWorld().Local<UnknownSprites>().names;  // once per name and world
         if (std::find(reported.begin(), reported.end(), name) == reported.end()) {
             reported.push_back(name);
             Log::Message(Str("UI: no sprite named '", name, "'; drawn as a plain box"));

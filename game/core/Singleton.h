@@ -1,8 +1,7 @@
-// One globally reachable instance per manager type, found in the loaded scenes or
+// One reachable instance per manager type and World, found in the loaded scenes or
 // created on first use.
 #pragma once
 
-#include <mutex>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -11,37 +10,40 @@
 template <class T>
 class Singleton : public engine::Component {
 public:
-    // The registered instance; else any live T in the loaded scenes; else a new
-    // object named "<full type name> (Singleton)" holding a fresh T. Null only when
-    // no World exists.
+    // The current World's registered instance; else any live T in its loaded scenes;
+    // else a new object named "<full type name> (Singleton)" holding a fresh T. Null
+    // only when no World is current. A creation hook that reads its own type's
+    // Instance gets the half-made instance (the look-up finds it).
     static T* Instance();
 
 protected:
     // The base creation hook registers this component. A later T replaces an earlier
     // one as the instance; the earlier stays alive.
-    void Awake() override { m_Instance = engine::Handle<T>(static_cast<T*>(this)); }
+    void Awake() override { Registered(GetWorld()) = engine::Handle<T>(static_cast<T*>(this)); }
 
 private:
-    // Re-entrant like the plain lock of the original design: a creation hook that
-    // reads its own type's Instance gets the half-made instance, not a deadlock.
-    static inline std::recursive_mutex m_Lock;
-    static inline engine::Handle<T> m_Instance;
+    // The registry entry lives in the World, so Worlds on two threads each have their
+    // own instance and a new World never sees the last one's.
+    struct Entry {
+        engine::Handle<T> instance;
+    };
+    static engine::Handle<T>& Registered(const engine::World& world) { return world.Local<Entry>().instance; }
 };
 
 template <class T>
 T* Singleton<T>::Instance() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (T* live = m_Instance.Get()) return live;
     engine::World* world = engine::World::Current();
     if (!world) {
         engine::Log::Error(engine::Str("No world for the instance of ", T::kTypeName));
         return nullptr;
     }
-    m_Instance = engine::Handle<T>(world->FindObjectOfType<T>());
-    if (T* found = m_Instance.Get()) return found;
+    engine::Handle<T>& registered = Registered(*world);
+    if (T* live = registered.Get()) return live;
+    registered = engine::Handle<T>(world->FindObjectOfType<T>());
+    if (T* found = registered.Get()) return found;
     engine::SceneObject* object = world->CreateObject("New Game Object");
     T* created = object->AddComponent<T>();
-    m_Instance = engine::Handle<T>(created);
+    Registered(*world) = engine::Handle<T>(created);
     object->SetName(std::string(T::kTypeName) + " (Singleton)");
     return created;
 }

@@ -29,7 +29,7 @@ void HUD::Update() {
     }
     // A debugging aid: K shows a damage arrow from a random side.
     if (auto* input = GetWorld().GetService<engine::Input>(); input && input->WasPressed(engine::Key::K))
-        ShowArrow(GetWorld().GetRandom().Range(-180.0f, 180.0f));
+        ShowArrow(GetWorld().GetCosmeticRandom().Range(-180.0f, 180.0f));
     if (engine::Text* t = TimeLine.Get()) t->text = TimerText(engine::Time::RealTime() - realTime);
 }
 

@@ -17,7 +17,8 @@ void AutoDespawner::OnEnable() {
 
 engine::Routine AutoDespawner::Lift() {
     co_await engine::Wait::EndOfFrame();
-    const float up = GetWorld().GetRandom().Range(VFXPositionUp.x, VFXPositionUp.y);
+    // An effect's lift is cosmetic: its own stream, so effects never shift the match.
+    const float up = GetWorld().GetCosmeticRandom().Range(VFXPositionUp.x, VFXPositionUp.y);
     GetTransform().Translate(engine::kUp * up, engine::Space::World);
 }
 

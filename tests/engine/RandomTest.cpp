@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <cmath>
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "engine/core/Random.h"
 #include "tests/support/TestWorld.h"
@@ -41,6 +43,43 @@ TEST(Random, WorldsWithTheSameSeedDrawTheSame) {
         for (int i = 0; i < 50; ++i) out.push_back(tw->GetRandom().Range(0, 1 << 30));
     }
     EXPECT_EQ(draws[0], draws[1]);
+}
+
+TEST(Random, StreamsOfOneSeedAreUnrelatedAndRepeatable) {
+    EXPECT_EQ(Random::StreamSeed(9, 0), 9u);
+    // Streams of neighbouring seeds and numbers all differ from each other and from
+    // the seeds themselves.
+    std::set<std::uint64_t> seeds;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed)
+        for (std::uint64_t stream = 0; stream < 8; ++stream) {
+            EXPECT_EQ(Random::StreamSeed(seed, stream), Random::StreamSeed(seed, stream));
+            seeds.insert(Random::StreamSeed(seed, stream));
+        }
+    EXPECT_EQ(seeds.size(), 64u);
+    // A stream does not replay another shifted by a few draws.
+    Random a(Random::StreamSeed(1, 1)), b(Random::StreamSeed(1, 2));
+    std::vector<std::uint64_t> first;
+    for (int i = 0; i < 64; ++i) first.push_back(a.NextU64());
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(std::count(first.begin(), first.end(), b.NextU64()), 0);
+}
+
+TEST(Random, TheWorldsCosmeticStreamLeavesItsGameplayStreamAlone) {
+    auto gameplayDraws = [](bool cosmeticToo) {
+        testing_support::TestWorld tw(testing_support::TestWorldOptions{.seed = 9, .withContent = false});
+        std::vector<int> out;
+        for (int i = 0; i < 50; ++i) {
+            if (cosmeticToo) tw->GetCosmeticRandom().NextU64();
+            out.push_back(tw->GetRandom().Range(0, 1 << 30));
+        }
+        return out;
+    };
+    const std::vector<int> plain = gameplayDraws(false);
+    EXPECT_EQ(gameplayDraws(true), plain);
+    // The gameplay stream is the seed's own; the cosmetic one is another.
+    Random bySeed(9);
+    EXPECT_EQ(plain.front(), bySeed.Range(0, 1 << 30));
+    testing_support::TestWorld tw(testing_support::TestWorldOptions{.seed = 9, .withContent = false});
+    EXPECT_NE(tw->GetCosmeticRandom().NextU64(), Random(9).NextU64());
 }
 
 TEST(Random, FloatRangeReachesBothEnds) {

@@ -58,3 +58,19 @@ TEST(Singleton, InstancesDoNotLeakAcrossWorlds) {
     ASSERT_NE(inSecond, nullptr);
     EXPECT_EQ(&inSecond->GetWorld(), &tw.world());
 }
+
+TEST(Singleton, TwoWorldsAliveAtOnceEachHaveTheirOwn) {
+    testing_support::TestWorld first;
+    UI::UIManager* inFirst = UI::UIManager::Instance();
+    testing_support::TestWorld second;  // current from here on
+    UI::UIManager* inSecond = UI::UIManager::Instance();
+    ASSERT_NE(inSecond, nullptr);
+    EXPECT_NE(inSecond, inFirst);
+    EXPECT_EQ(&inSecond->GetWorld(), &second.world());
+    {
+        engine::World::CurrentScope scope(first.world());
+        EXPECT_EQ(UI::UIManager::Instance(), inFirst);
+    }
+    EXPECT_EQ(UI::UIManager::Instance(), inSecond);
+    EXPECT_EQ(first->FindObjectsOfType<UI::UIManager>().size(), 1u);
+}

@@ -1,0 +1,160 @@
+// State that belongs to a World and to nothing wider: handle tables, the current
+// World of a thread, world-local state, the watched-transform count. Several Worlds
+// live on one thread here; the game's determinism tests run them on two.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace engine_tests {
+namespace {
+
+using engine::ObjectRef;
+using engine::World;
+
+World* SeenInUpdate = nullptr;
+bool HandleResolvedInUpdate = false;
+
+// Notes which World is current while its own World steps, and whether a handle to
+// its own object resolves then.
+class CurrentProbe : public engine::Component {
+public:
+    void Update() override {
+        SeenInUpdate = World::Current();
+        HandleResolvedInUpdate = ObjectRef(&Object()).Get() == &Object();
+    }
+};
+
+TEST(WorldState, EachWorldResolvesItsOwnHandlesWhileItIsCurrent) {
+    World a;
+    engine::SceneObject* inA = a.CreateObject("InA");
+    inA->AddComponent<CurrentProbe>();
+    const ObjectRef refA(inA);
+    World b;  // made last: current on this thread from now on
+    engine::SceneObject* inB = b.CreateObject("InB");
+    const ObjectRef refB(inB);
+    ASSERT_EQ(World::Current(), &b);
+    // Both tables handed out their first slot: the ids agree, only the table differs.
+    ASSERT_EQ(refA.Id(), refB.Id());
+    EXPECT_EQ(refB.Get(), inB);
+    {
+        World::CurrentScope scope(a);
+        EXPECT_EQ(refA.Get(), inA);
+    }
+    EXPECT_EQ(World::Current(), &b);
+
+    // Stepping makes a World current for the frame, then gives the thread back.
+    SeenInUpdate = nullptr;
+    HandleResolvedInUpdate = false;
+    a.StepFixed();
+    a.StepFixed();  // the probe starts in the first frame and updates from there
+    EXPECT_EQ(SeenInUpdate, &a);
+    EXPECT_TRUE(HandleResolvedInUpdate);
+    EXPECT_EQ(World::Current(), &b);
+}
+
+TEST(WorldState, TheCurrentWorldFallsBackPastWorldsThatAreGone) {
+    ASSERT_EQ(World::Current(), nullptr);
+    // LIFO: the outer world comes back.
+    {
+        World outer;
+        {
+            World inner;
+            EXPECT_EQ(World::Current(), &inner);
+        }
+        EXPECT_EQ(World::Current(), &outer);
+    }
+    EXPECT_EQ(World::Current(), nullptr);
+    // Out of order: the first world goes while the second is current; when the second
+    // goes, nothing is left, not a pointer to the first.
+    auto first = std::make_unique<World>();
+    auto second = std::make_unique<World>();
+    first.reset();
+    EXPECT_EQ(World::Current(), second.get());
+    second.reset();
+    EXPECT_EQ(World::Current(), nullptr);
+    // The middle one of three goes first; then the newest; the oldest is left.
+    auto oldest = std::make_unique<World>();
+    auto middle = std::make_unique<World>();
+    auto newest = std::make_unique<World>();
+    middle.reset();
+    EXPECT_EQ(World::Current(), newest.get());
+    newest.reset();
+    EXPECT_EQ(World::Current(), oldest.get());
+    oldest.reset();
+    EXPECT_EQ(World::Current(), nullptr);
+    // A handle read while a world without its slot is current reads as none.
+    World w;
+    const ObjectRef ref(w.CreateObject("O"));
+    {
+        World other;
+        World::CurrentScope scope(other);
+        EXPECT_EQ(ref.Get(), nullptr) << "a handle resolved in a world without that object";
+    }
+    EXPECT_NE(ref.Get(), nullptr);
+}
+
+// World-local state that records its own end.
+std::vector<std::string> Ended;
+struct FirstState {
+    int value = 0;
+    ~FirstState() { Ended.push_back("first " + std::to_string(value)); }
+};
+struct SecondState {
+    ~SecondState() { Ended.push_back("second"); }
+};
+
+// Reads world-local state from its destruction hook, at the World's teardown.
+class UsesStateAtTeardown : public engine::Component {
+public:
+    void OnDestroy() override {
+        FirstState& s = GetWorld().Local<FirstState>();
+        Ended.push_back("hook saw " + std::to_string(s.value));
+    }
+};
+
+TEST(WorldState, LocalStateIsPerWorldAndOutlivesEveryObject) {
+    Ended.clear();
+    {
+        World a;
+        World b;
+        a.Local<FirstState>().value = 1;
+        a.Local<SecondState>();
+        b.Local<FirstState>().value = 2;
+        EXPECT_EQ(a.Local<FirstState>().value, 1) << "two worlds share one state";
+        EXPECT_EQ(&a.Local<FirstState>(), &a.Local<FirstState>());
+        {
+            World::CurrentScope scope(a);
+            a.CreateObject("Reader")->AddComponent<UsesStateAtTeardown>();
+        }
+    }
+    // b goes first (made last), then a: its hook, then its state, last used first.
+    EXPECT_EQ(Ended, (std::vector<std::string>{"first 2", "hook saw 1", "second", "first 1"}));
+}
+
+TEST(WorldState, WatchedMovesCountInTheirOwnWorldOnly) {
+    World a;
+    World b;
+    engine::Transform* watched = nullptr;
+    engine::Transform* unwatched = nullptr;
+    {
+        World::CurrentScope scope(a);
+        watched = &a.CreateObject("Watched")->GetTransform();
+        unwatched = &a.CreateObject("Unwatched")->GetTransform();
+    }
+    watched->AddWatcher();
+    const std::uint64_t beforeA = a.WatchedChangeCount(), beforeB = b.WatchedChangeCount();
+    watched->SetLocalPosition({1, 2, 3});
+    EXPECT_GT(a.WatchedChangeCount(), beforeA);
+    const std::uint64_t afterMove = a.WatchedChangeCount();
+    unwatched->SetLocalPosition({1, 2, 3});
+    EXPECT_EQ(a.WatchedChangeCount(), afterMove);
+    EXPECT_EQ(b.WatchedChangeCount(), beforeB);
+}
+
+}  // namespace
+}  // namespace engine_tests
