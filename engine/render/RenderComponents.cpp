@@ -32,14 +32,14 @@ bool ParseEnum(std::string_view name, EmissionShape& out) {
 }
 
 void MeshRenderer::Read(FieldReader& r) {
-    r.Field("mesh", mesh);
-    r.Field("castShadows", castShadows);
+    r.Field("Mesh", mesh);
+    r.Field("CastShadows", castShadows);
     Color c;
-    if (r.Field("color", c)) _shared->SetColor("_BaseColor", c);
+    if (r.Field("Color", c)) _shared->SetColor("_BaseColor", c);
     std::string texture;
-    if (r.Field("texture", texture)) _shared->SetTexture("_BaseMap", texture);
+    if (r.Field("Texture", texture)) _shared->SetTexture("_BaseMap", texture);
     Vec2 tiling;
-    if (r.Field("textureScale", tiling)) _shared->SetTextureScale("_BaseMap", tiling);
+    if (r.Field("TextureScale", tiling)) _shared->SetTextureScale("_BaseMap", tiling);
 }
 
 Material& MeshRenderer::OwnMaterial() {
@@ -51,19 +51,19 @@ Material& MeshRenderer::OwnMaterial() {
 }
 
 void ParticleSystem::Read(FieldReader& r) {
-    r.Field("emissionEnabled", emissionEnabled);
-    r.Field("rate", rate);
-    r.Field("lifetime", lifetime);
-    r.Field("speed", speed);
-    r.Field("size", size);
-    r.Field("color", color);
-    r.Field("burst", burst);
-    r.Field("playOnEnable", playOnEnable);
-    r.Field("shape", shape);
+    r.Field("EmissionEnabled", emissionEnabled);
+    r.Field("Rate", rate);
+    r.Field("Lifetime", lifetime);
+    r.Field("Speed", speed);
+    r.Field("Size", size);
+    r.Field("Color", color);
+    r.Field("Burst", burst);
+    r.Field("PlayOnEnable", playOnEnable);
+    r.Field("Shape", shape);
     float shapeRadius = radius;
-    if (r.Field("radius", shapeRadius)) {
+    if (r.Field("Radius", shapeRadius)) {
         if (shapeRadius >= 0) radius = shapeRadius;
-        else r.Error("radius", "expected zero or more");
+        else r.Error("Radius", "expected zero or more");
     }
 }
 
@@ -79,21 +79,21 @@ void ParticleSystem::Play() {
 void ParticleSystem::Stop() { _playing = false; }
 
 void TrailRenderer::Read(FieldReader& r) {
-    r.Field("time", time);
-    r.Field("width", width);
-    r.Field("color", color);
+    r.Field("Time", time);
+    r.Field("Width", width);
+    r.Field("Color", color);
 }
 
 void LaserBeam::Read(FieldReader& r) {
-    r.Field("length", length);
-    r.Field("width", width);
-    r.Field("color", color);
+    r.Field("Length", length);
+    r.Field("Width", width);
+    r.Field("Color", color);
 }
 
 void Light::Read(FieldReader& r) {
-    r.Field("color", color);
-    r.Field("intensity", intensity);
-    ReadShadowMode(r, "shadows", shadows);
+    r.Field("Color", color);
+    r.Field("Intensity", intensity);
+    ReadShadowMode(r, "Shadows", shadows);
 }
 
 namespace {

@@ -16,8 +16,8 @@ namespace engine {
 enum class ShadowMode { None, Hard, Soft };
 
 // A primitive or procedural mesh drawn with a material. Content sets its shared
-// material's "_BaseColor" ("color"), "_BaseMap" ("texture") and that texture's
-// tiling ("textureScale": [x, y]).
+// material's "_BaseColor" ("Color"), "_BaseMap" ("Texture") and that texture's
+// tiling ("TextureScale": [x, y]).
 class MeshRenderer : public Component {
 public:
     COMPONENT_TYPE("MeshRenderer")

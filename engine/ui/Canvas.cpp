@@ -20,11 +20,11 @@ std::uint64_t g_nextSerial = 1;
 }  // namespace
 
 void Canvas::Read(FieldReader& r) {
-    r.Field("referenceResolution", referenceResolution);
-    r.Field("scaleWithScreenSize", scaleWithScreenSize);
-    r.Field("matchWidthOrHeight", matchWidthOrHeight);
-    r.Field("scaleFactor", scaleFactor);
-    r.Field("sortingOrder", sortingOrder);
+    r.Field("ReferenceResolution", referenceResolution);
+    r.Field("ScaleWithScreenSize", scaleWithScreenSize);
+    r.Field("MatchWidthOrHeight", matchWidthOrHeight);
+    r.Field("ScaleFactor", scaleFactor);
+    r.Field("SortingOrder", sortingOrder);
 }
 
 void Canvas::Awake() { _serial = g_nextSerial++; }

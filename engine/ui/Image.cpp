@@ -23,15 +23,15 @@ bool ParseEnum(std::string_view name, FillMethod& out) {
 }
 
 void Image::Read(FieldReader& r) {
-    r.Field("color", color);
+    r.Field("Color", color);
     std::string sprite;
-    if (r.Field("sprite", sprite)) SetSprite(std::move(sprite));
-    r.Field("fillMethod", fillMethod);
+    if (r.Field("Sprite", sprite)) SetSprite(std::move(sprite));
+    r.Field("FillMethod", fillMethod);
     float amount = _fillAmount;
-    if (r.Field("fillAmount", amount)) SetFillAmount(amount);
-    r.Field("fillOrigin", fillOrigin);
-    r.Field("fillClockwise", fillClockwise);
-    r.Field("raycastTarget", raycastTarget);
+    if (r.Field("FillAmount", amount)) SetFillAmount(amount);
+    r.Field("FillOrigin", fillOrigin);
+    r.Field("FillClockwise", fillClockwise);
+    r.Field("RaycastTarget", raycastTarget);
 }
 
 void Image::SetSprite(std::string name) {
