@@ -33,6 +33,7 @@
 #include "game/ui/DeathBarController.h"
 #include "game/ui/HUD.h"
 #include "game/ui/MinimapController.h"
+#include "game/world/CityBlocks.h"
 
 namespace {
 template <class T>
@@ -74,4 +75,5 @@ void RegisterGameComponents() {
     Add<UI::DeathBar::DeathBarController>();
     Add<UI::MiniMap::MinimapController>();
     Add<UI::UIManager>();
+    city::RegisterSceneBuilders();
 }

@@ -1,4 +1,4 @@
-// Registers every game component type that content files may name.
+// Registers every game component type and scene builder that content files may name.
 #pragma once
 
 void RegisterGameComponents();

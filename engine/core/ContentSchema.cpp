@@ -34,11 +34,33 @@ std::vector<BuilderSchema> DescribeSceneBuilders() {
 }
 
 namespace {
+// JSON on one line with a space after each comma, as the content files write it.
+std::string Compact(const nlohmann::json& j) {
+    if (j.is_array()) {
+        std::string s = "[";
+        for (std::size_t i = 0; i < j.size(); ++i) s += (i ? ", " : "") + Compact(j[i]);
+        return s + "]";
+    }
+    if (j.is_object()) {
+        std::string s = "{";
+        for (auto it = j.begin(); it != j.end(); ++it)
+            s += (it == j.begin() ? "" : ", ") + nlohmann::json(it.key()).dump() + ": " + Compact(it.value());
+        return s + "}";
+    }
+    return j.dump();
+}
+
 void Rows(const std::vector<FieldInfo>& fields, const std::string& prefix, std::string& out) {
     for (const FieldInfo& f : fields) {
         const std::string name = prefix + f.name;
         out += "| `" + name + "` | " + f.type + " | ";
-        out += f.defaultValue.is_null() ? std::string("none") : "`" + f.defaultValue.dump() + "`";
+        if (f.defaultValue.is_null()) {
+            out += "none";
+        } else {
+            out += '`';
+            out += Compact(f.defaultValue);
+            out += '`';
+        }
         out += " |\n";
         const bool array = f.type.rfind("array of", 0) == 0;
         Rows(f.fields, name + (array ? "[]." : "."), out);

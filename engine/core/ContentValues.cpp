@@ -135,6 +135,8 @@ ValueError ConvertValue(const json& j, Curve& out) {
 
 json FloatJson(float v) {
     if (!std::isfinite(v)) return nullptr;
+    // Whole numbers as integers: 40 reads better than 40.0 and parses to the same float.
+    if (v == std::trunc(v) && std::abs(v) < 1e15f) return static_cast<std::int64_t>(v);
     char buf[32];
     const auto res = std::to_chars(buf, buf + sizeof buf, v);
     return std::strtod(std::string(buf, res.ptr).c_str(), nullptr);

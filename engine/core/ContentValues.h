@@ -40,7 +40,8 @@ ValueError ConvertValue(const nlohmann::json& j, Color& out);
 // {"time", "value", "in", "out", "mode": "linear" | "constant" | "smooth"}.
 ValueError ConvertValue(const nlohmann::json& j, Curve& out);
 
-// A float as JSON, in its shortest decimal form (0.1f gives 0.1, not 0.100000001).
+// A float as JSON, in its shortest decimal form (0.1f gives 0.1, not 0.100000001;
+// whole numbers as integers). Not finite: null.
 nlohmann::json FloatJson(float v);
 
 }  // namespace engine

@@ -174,7 +174,7 @@ void FieldReader::Describe(const T& value, FieldInfo& info) {
         using C = typename IsComponentHandle<T>::Target;
         info.type = "object path";
         if constexpr (requires { C::kTypeName; })
-            info.type += std::string(" (an object with a ") + C::kTypeName + ")";
+            info.type += std::string(" (its ") + C::kTypeName + ")";
     } else {
         DescribeValue(value, info);
     }

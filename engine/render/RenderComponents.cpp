@@ -9,27 +9,32 @@
 namespace engine {
 
 namespace {
-bool ReadShadowMode(FieldReader& r, const char* name, ShadowMode& out) {
-    std::string s;
-    if (!r.Field(name, s)) return false;
-    if (s == "none") out = ShadowMode::None;
-    else if (s == "hard") out = ShadowMode::Hard;
-    else if (s == "soft") out = ShadowMode::Soft;
-    else r.Error(name, "expected none, hard or soft");
-    return true;
-}
-}  // namespace
+constexpr std::pair<std::string_view, ShadowMode> kShadowModes[] = {
+    {"none", ShadowMode::None}, {"hard", ShadowMode::Hard}, {"soft", ShadowMode::Soft}};
+constexpr std::pair<std::string_view, EmissionShape> kEmissionShapes[] = {
+    {"point", EmissionShape::Point}, {"sphere", EmissionShape::Sphere}, {"circle", EmissionShape::Circle}};
 
-bool ParseEnum(std::string_view name, EmissionShape& out) {
-    static constexpr std::pair<std::string_view, EmissionShape> kNames[] = {
-        {"point", EmissionShape::Point}, {"sphere", EmissionShape::Sphere}, {"circle", EmissionShape::Circle}};
-    for (const auto& [n, v] : kNames)
+template <class E, std::size_t N>
+bool Parse(const std::pair<std::string_view, E> (&names)[N], std::string_view name, E& out) {
+    for (const auto& [n, v] : names)
         if (n == name) {
             out = v;
             return true;
         }
     return false;
 }
+template <class E, std::size_t N>
+std::vector<std::string_view> Names(const std::pair<std::string_view, E> (&names)[N]) {
+    std::vector<std::string_view> out;
+    for (const auto& [n, v] : names) out.push_back(n);
+    return out;
+}
+}  // namespace
+
+bool ParseEnum(std::string_view name, ShadowMode& out) { return Parse(kShadowModes, name, out); }
+std::vector<std::string_view> EnumNames(ShadowMode) { return Names(kShadowModes); }
+bool ParseEnum(std::string_view name, EmissionShape& out) { return Parse(kEmissionShapes, name, out); }
+std::vector<std::string_view> EnumNames(EmissionShape) { return Names(kEmissionShapes); }
 
 void MeshRenderer::Read(FieldReader& r) {
     r.Field("Mesh", mesh);
@@ -38,7 +43,7 @@ void MeshRenderer::Read(FieldReader& r) {
     if (r.Field("Color", c)) _shared->SetColor("_BaseColor", c);
     std::string texture;
     if (r.Field("Texture", texture)) _shared->SetTexture("_BaseMap", texture);
-    Vec2 tiling;
+    Vec2 tiling{1};
     if (r.Field("TextureScale", tiling)) _shared->SetTextureScale("_BaseMap", tiling);
 }
 
@@ -93,7 +98,7 @@ void LaserBeam::Read(FieldReader& r) {
 void Light::Read(FieldReader& r) {
     r.Field("Color", color);
     r.Field("Intensity", intensity);
-    ReadShadowMode(r, "Shadows", shadows);
+    r.Field("Shadows", shadows);
 }
 
 namespace {

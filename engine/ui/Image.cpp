@@ -10,16 +10,25 @@
 
 namespace engine {
 
+namespace {
+constexpr std::pair<std::string_view, FillMethod> kFillMethods[] = {
+    {"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
+    {"Vertical", FillMethod::Vertical}, {"Radial", FillMethod::Radial}};
+}  // namespace
+
 bool ParseEnum(std::string_view name, FillMethod& out) {
-    static constexpr std::pair<std::string_view, FillMethod> kNames[] = {
-        {"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
-        {"Vertical", FillMethod::Vertical}, {"Radial", FillMethod::Radial}};
-    for (const auto& [n, v] : kNames)
+    for (const auto& [n, v] : kFillMethods)
         if (n == name) {
             out = v;
             return true;
         }
     return false;
+}
+
+std::vector<std::string_view> EnumNames(FillMethod) {
+    std::vector<std::string_view> out;
+    for (const auto& [n, v] : kFillMethods) out.push_back(n);
+    return out;
 }
 
 void Image::Read(FieldReader& r) {
