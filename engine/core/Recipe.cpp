@@ -146,7 +146,7 @@ SceneRecipe ParseSceneRecipe(const json& j, const std::string& file, const BaseL
     if (!j.contains("scene") || !j["scene"].is_string()) Fail(file, "scene", "expected the scene's name");
     s.name = j["scene"].get<std::string>();
     if (j.contains("seed")) {
-        if (!j["seed"].is_number_unsigned()) Fail(file, "seed", "expected a whole number of zero or more");
+        if (!IsWholeNumber(j["seed"])) Fail(file, "seed", "expected a whole number of zero or more");
         s.seed = j["seed"].get<std::uint64_t>();
         s.hasSeed = true;
     }

@@ -44,6 +44,10 @@ std::vector<std::string> SceneBuilderRegistry::Names() {
     return out;
 }
 
+bool IsWholeNumber(const json& j) {
+    return j.is_number_unsigned() || (j.is_number_integer() && j.get<std::int64_t>() >= 0);
+}
+
 std::vector<ObjectRecipe> RunSceneBuilder(const json& entry, std::uint64_t sceneSeed, bool sceneHasSeed,
                                           const std::string& file, const std::string& path) {
     const json& name = entry["builder"];
@@ -54,7 +58,7 @@ std::vector<ObjectRecipe> RunSceneBuilder(const json& entry, std::uint64_t scene
     const std::string where = file + ": " + path + " (" + builderName + ")";
     std::uint64_t seed = sceneSeed;
     if (entry.contains("seed")) {
-        if (!entry["seed"].is_number_unsigned())
+        if (!IsWholeNumber(entry["seed"]))
             throw ContentError(where + ".seed: expected a whole number of zero or more");
         seed = entry["seed"].get<std::uint64_t>();
     } else if (!sceneHasSeed) {

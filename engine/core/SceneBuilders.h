@@ -80,6 +80,9 @@ private:
     static std::map<std::string, SceneBuilder, std::less<>>& Map();
 };
 
+// A seed: an integer of zero or more (JSON text makes those unsigned, code signed).
+bool IsWholeNumber(const nlohmann::json& j);
+
 // Runs the builder entry `entry` of a scene: parameters read, recipes made and
 // checked. Throws ContentError naming `file` and `path` (an unknown builder, a bad
 // parameter, a recipe that would not parse from a file).
