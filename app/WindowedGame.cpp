@@ -11,11 +11,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "game/GameStartup.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/ui/OverlayText.h"
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiSystem.h"
@@ -53,29 +52,21 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     std::unique_ptr<engine::Window> window = engine::Window::Create(wc, error);
     if (!window) return -1;
 
-    // Services live longer than the World: they outlast its teardown hooks.
-    engine::Input input;
-    engine::TweenManager tweens;
-    engine::UiSystem ui;
-    engine::WorldConfig config;
-    config.seed = o.seed;
-    config.contentDir = o.content;
-    config.deterministicLoads = false;  // the loading screen animates while it loads
-    engine::World world(config);
+    engine::StartOptions options;
+    options.world.seed = o.seed;
+    options.world.contentDir = o.content;
+    options.world.deterministicLoads = false;  // the loading screen animates while it loads
+    options.input = true;
+    options.ui = true;
+    std::unique_ptr<engine::World> started = StartGameWorld(options);
+    engine::World& world = *started;
     if (!world.ContentFailure().empty()) {
         error = "the content is broken (see above)";
         return 1;
     }
-    world.AddSystem(&input);
-    world.SetService(&input);
-    world.AddSystem(&tweens);
-    world.SetService(&tweens);
-    world.AddSystem(&ui);
-    world.SetService(&ui);
-    engine::PhysicsWorld physics(world);
-
-    engine::Renderer renderer(world, window->IsGles());
-    world.AddSystem(&renderer);
+    engine::Input& input = *world.GetService<engine::Input>();
+    engine::UiSystem& ui = *world.GetService<engine::UiSystem>();
+    engine::Renderer& renderer = world.EmplaceService<engine::Renderer>(world, window->IsGles());
     engine::UiRenderer uiRenderer;
     if (!uiRenderer.Init(window->IsGles(), error)) return 1;
     renderer.AddOverlayPass([&](const engine::OverlayContext& c) { uiRenderer.Draw(world, c.view.width, c.view.height); });

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -12,10 +13,9 @@
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
-#include "engine/tween/TweenManager.h"
 #include "game/GameComponents.h"
+#include "game/GameStartup.h"
 
 #ifndef BATTLE_CONTENT_DIR
 #define BATTLE_CONTENT_DIR "content"
@@ -24,15 +24,12 @@
 namespace {
 
 int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, const std::string& content) {
-    engine::WorldConfig config;
-    config.seed = seed;
-    config.contentDir = content;
-    config.deterministicLoads = true;
-    engine::TweenManager tweens;  // before the world, so it outlives the world's teardown
-    engine::World world(config);
-    world.AddSystem(&tweens);
-    world.SetService(&tweens);
-    engine::PhysicsWorld physics(world);  // after the world: it goes first at teardown
+    engine::StartOptions options;
+    options.world.seed = seed;
+    options.world.contentDir = content;
+    options.world.deterministicLoads = true;
+    std::unique_ptr<engine::World> started = StartGameWorld(options);
+    engine::World& world = *started;
     if (!world.ContentFailure().empty()) {
         std::fprintf(stderr, "Cannot start: the content is broken (see above).\n");
         return 1;
@@ -86,8 +83,17 @@ int main(int argc, char** argv) {
     std::string screenshot;
     cli.add_flag("--headless", headless, "Run without a window, as fast as possible");
     cli.add_option("--seed", seed, "Seed of the shared random generator")->capture_default_str();
+    // A zero or negative limit is refused: it once silently meant the default.
+    const CLI::Validator positiveSeconds(
+        [](std::string& text) -> std::string {
+            float v = 0;
+            if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v) || v <= 0)
+                return "a positive number of seconds is needed, got '" + text + "'";
+            return {};
+        },
+        "SECONDS>0");
     cli.add_option("--seconds", seconds, "Game seconds to play at most (headless default 600; windowed: no limit)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(positiveSeconds);
     cli.add_option("--scene", scene, "Scene to play (VuzoruVaredoRozo, Arena)")->capture_default_str();
     cli.add_option("--content", content, "Content folder")->capture_default_str();
     cli.add_option("--resolution", resolution, "Window size, WIDTHxHEIGHT")->capture_default_str();
@@ -97,7 +103,15 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", screenshot, "Windowed: save the last frame drawn to this PNG file");
     cli.add_flag("--overlay", overlay, "Windowed: show the frame-time overlay from the start (F3 toggles it)");
     cli.add_flag("--verbose", verbose, "Also print the game's log messages");
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return cli.exit(e);  // --help
+    } catch (const CLI::ParseError& e) {
+        // Scripts and tools call these flags: a bad one is a usage error, exit code 2.
+        cli.exit(e);
+        return 2;
+    }
 
     engine::Log::SetQuiet(!verbose);
     RegisterGameComponents();
@@ -105,7 +119,7 @@ int main(int argc, char** argv) {
     int width = 0, height = 0;
     if (!ParseResolution(resolution, width, height)) {
         std::fprintf(stderr, "--resolution wants WIDTHxHEIGHT, for example 1280x720 (got '%s').\n", resolution.c_str());
-        return 1;
+        return 2;
     }
     {
         // The scene must exist before anything opens.
@@ -115,7 +129,7 @@ int main(int argc, char** argv) {
             std::string list;
             for (const auto& s : scenes) list += (list.empty() ? "" : ", ") + s;
             std::fprintf(stderr, "Unknown scene '%s'. Scenes: %s\n", scene.c_str(), list.c_str());
-            return 1;
+            return 2;
         }
     }
     if (!headless && engine::DisplayAvailable()) {

@@ -69,6 +69,21 @@ struct RoutineHandle {
     explicit operator bool() const { return Running(); }
 };
 
+// Holds a flag true while the routine that declares it runs. Destroying a stopped
+// routine's frame runs its locals' destructors, so the flag also drops when the routine
+// is stopped from outside (its owner deactivated or destroyed), not only when it ends:
+//   Routine Reloading() { HeldFlag reloading(_reloading); co_await ...; }
+class HeldFlag {
+public:
+    explicit HeldFlag(bool& flag) noexcept : _flag(flag) { _flag = true; }
+    ~HeldFlag() { _flag = false; }
+    HeldFlag(const HeldFlag&) = delete;
+    HeldFlag& operator=(const HeldFlag&) = delete;
+
+private:
+    bool& _flag;
+};
+
 namespace detail {
 // Stamps the wait on the promise; the scheduler reads it.
 struct WaitAwaiter {

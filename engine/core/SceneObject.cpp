@@ -49,11 +49,13 @@ void SceneObject::RefreshActiveInHierarchy() {
     if (now == _activeInHierarchy) return;
     _activeInHierarchy = now;
     // Order: this object's components, then the children's, so parents wake first.
+    // By index: a hook may add a component, which grows the list under the walk (the
+    // added one is woken by AddComponent itself and seen again here harmlessly).
     if (now) {
         if (!_suspendWake)
-            for (const auto& c : _components) _world.WakeComponent(*c);
+            for (std::size_t i = 0; i < _components.size(); ++i) _world.WakeComponent(*_components[i]);
     } else {
-        for (const auto& c : _components) _world.SleepComponent(*c);
+        for (std::size_t i = 0; i < _components.size(); ++i) _world.SleepComponent(*_components[i]);
     }
     // Children may change their own flags in hooks above; walk a snapshot count.
     for (std::size_t i = 0; i < _transform._children.size(); ++i)

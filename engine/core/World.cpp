@@ -76,7 +76,28 @@ World::~World() {
         for (auto& c : o->_components) _scheduler.StopAllOf(*c);
     _objects.clear();
     _pool.reset();
+    TearDownServices();
     if (g_current == this) g_current = nullptr;
+}
+
+void World::TearDownServices() {
+    // Newest first. Each leaves the frame and the look-ups before it is destroyed, and
+    // may still find the older services while it goes.
+    while (!_ownedServices.empty()) {
+        std::unique_ptr<Service> s = std::move(_ownedServices.back());
+        _ownedServices.pop_back();
+        Service* raw = s.get();
+        if (auto* system = dynamic_cast<FrameSystem*>(raw)) RemoveSystem(system);
+        std::erase_if(_services, [raw](const ServiceEntry& e) { return e.service == raw; });
+        _serviceCache.clear();
+        s.reset();
+    }
+}
+
+void World::SetServiceEntry(std::type_index type, Service* service) {
+    std::erase_if(_services, [type](const ServiceEntry& e) { return e.type == type; });
+    if (service) _services.push_back({type, service});
+    _serviceCache.clear();
 }
 
 void World::AddSystem(FrameSystem* system) { _systems.push_back(system); }

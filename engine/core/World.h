@@ -3,10 +3,12 @@
 // reaches it through World::Current() or its components' GetWorld().
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -44,10 +46,18 @@ struct FrameProfile {
     double totalMs = 0;
 };
 
-// Services that hook into the frame (physics, rendering); owned elsewhere.
-class FrameSystem {
+// Base of the World's services (physics, tweens, input, the interface, and later
+// navigation, the preference store, HTTP). A service is found by the type it was
+// registered under or by any base it derives from, so an interface finds its
+// implementation and a test double stands in for the real thing.
+class Service {
 public:
-    virtual ~FrameSystem() = default;
+    virtual ~Service() = default;
+};
+
+// Services that hook into the frame (physics, tweens, input, rendering).
+class FrameSystem : public Service {
+public:
     // Step 2, before application notifications: this frame's input state is made.
     virtual void InputStep() {}
     virtual void Physics(float /*gameDeltaTime*/) {}  // step 3
@@ -118,14 +128,37 @@ public:
     bool LoadSceneNow(const std::string& name);
 
     // ---- services ----
-    // Engine services (physics, tweens, ...) registered by whoever owns them, one per
-    // type; null when none is registered.
+    // Takes ownership of a service, registers it under T (and as a frame system when it
+    // is one) and returns it. Owned services outlive every object: at teardown the
+    // objects go first (their destroy hooks may still call any service), then the
+    // services in the reverse order of their adding, so a later one may use an earlier.
     template <class T>
-    void SetService(T* service) { _services[std::type_index(typeid(T))] = service; }
+    T& AddService(std::unique_ptr<T> service);
+    template <class T, class... Args>
+    T& EmplaceService(Args&&... args) {
+        return AddService(std::make_unique<T>(std::forward<Args>(args)...));
+    }
+    // Registers a service owned elsewhere under T, replacing the one there; null removes
+    // it. The owner must remove it before it dies.
+    template <class T>
+    void SetService(T* service) {
+        static_assert(std::is_base_of_v<Service, T>, "a service derives from engine::Service");
+        SetServiceEntry(std::type_index(typeid(T)), service);
+    }
+    // The service registered under T; else the most recently registered one that
+    // derives from T; else null.
     template <class T>
     T* GetService() const {
-        auto it = _services.find(std::type_index(typeid(T)));
-        return it == _services.end() ? nullptr : static_cast<T*>(it->second);
+        static_assert(std::is_base_of_v<Service, T>, "a service derives from engine::Service");
+        const std::type_index key(typeid(T));
+        if (auto it = _serviceCache.find(key); it != _serviceCache.end()) return static_cast<T*>(it->second);
+        T* found = nullptr;
+        for (auto e = _services.rbegin(); e != _services.rend() && !found; ++e)
+            if (e->type == key) found = static_cast<T*>(e->service);
+        for (auto e = _services.rbegin(); e != _services.rend() && !found; ++e)
+            found = dynamic_cast<T*>(e->service);
+        _serviceCache.emplace(key, found);
+        return found;
     }
 
     Random& GetRandom() { return _random; }
@@ -142,6 +175,9 @@ private:
     friend class SceneObject;
     friend class Component;
     friend class Transform;
+
+    void SetServiceEntry(std::type_index type, Service* service);
+    void TearDownServices();
 
     void RegisterComponent(Component* c);
     void Wake(SceneObject& object);           // Awake/OnEnable down an active subtree
@@ -186,7 +222,14 @@ private:
     std::vector<ObjectRef> _destroyQueue;
     std::vector<Handle<Component>> _destroyComponentQueue;
     std::vector<FrameSystem*> _systems;
-    std::unordered_map<std::type_index, void*> _services;
+    struct ServiceEntry {
+        std::type_index type;
+        Service* service;
+    };
+    std::vector<ServiceEntry> _services;                 // registration order
+    std::vector<std::unique_ptr<Service>> _ownedServices;  // adding order
+    // Look-ups by type, answered once; emptied whenever a registration changes.
+    mutable std::unordered_map<std::type_index, Service*> _serviceCache;
 
     std::unique_ptr<Scene> _contentScene;
     Scene _persistentScene{"DontDestroyOnLoad"};
@@ -199,6 +242,18 @@ private:
     std::vector<Notification> _notifications;
     bool _inFrame = false;
 };
+
+template <class T>
+T& World::AddService(std::unique_ptr<T> service) {
+    static_assert(std::is_base_of_v<Service, T>, "a service derives from engine::Service");
+    T& s = *service;
+    _ownedServices.push_back(std::move(service));
+    // A service may have registered itself while it was made.
+    if (GetService<T>() != &s) SetService<T>(&s);
+    if constexpr (std::is_base_of_v<FrameSystem, T>)
+        if (std::find(_systems.begin(), _systems.end(), &s) == _systems.end()) AddSystem(&s);
+    return s;
+}
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {

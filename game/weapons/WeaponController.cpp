@@ -84,7 +84,6 @@ void WeaponController::EndFiring() {
 
 void WeaponController::StartReload() {
     if (ICharacter* holder = Holder()) holder->Reload();
-    _reloading = true;
     StartRoutine(Reloading());
 }
 
@@ -164,6 +163,9 @@ void WeaponController::MakeShot() {
 }
 
 engine::Routine WeaponController::Reloading() {
+    // True exactly while this routine runs: a weapon put away mid-reload must not come
+    // back stuck reloading with no routine left to end it.
+    engine::HeldFlag reloading(_reloading);
     if (_smoothReload && !_activeBullets.empty()) StartRoutine(SmoothRefill());
     co_await engine::Wait::Seconds(_reloadingTime);
     BulletsCount = MagCount;

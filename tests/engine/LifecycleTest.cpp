@@ -64,6 +64,42 @@ TEST_F(Lifecycle, ActivationWakesParentsBeforeChildren) {
                                 "Grandchild.Awake", "Grandchild.OnEnable"}));
 }
 
+// A hook that adds a component while its object's components are being walked grows
+// the list under the walk (with two components the third reallocates it).
+TEST_F(Lifecycle, HooksThatAddAComponentDuringActivationOrDeactivation) {
+    for (const bool onDeactivation : {false, true}) {
+        SCOPED_TRACE(onDeactivation ? "added while going inactive" : "added while waking");
+        HookLog().clear();
+        engine::SceneObject* o = tw.Create("A");
+        o->SetActive(false);
+        Recorder* first = o->AddComponent<Recorder>();
+        o->AddComponent<Recorder>();
+        ASSERT_EQ(o->Components().capacity(), 2u) << "the third component must reallocate the list";
+        std::function<void()> addThird = [o] { o->AddComponent<Recorder>(); };
+        if (onDeactivation) {
+            o->SetActive(true);
+            first->onDisable = addThird;
+            o->SetActive(false);
+            // The third was made on an inactive object: it waits, the other two went to sleep.
+            EXPECT_EQ(LinesOf("A.OnDisable").size(), 2u);
+            EXPECT_EQ(o->Components().size(), 3u);
+            o->SetActive(true);
+            EXPECT_EQ(LinesOf("A.Awake").size(), 3u);
+            EXPECT_EQ(LinesOf("A.OnEnable").size(), 5u);
+        } else {
+            first->onAwake = addThird;
+            o->SetActive(true);
+            EXPECT_EQ(o->Components().size(), 3u);
+            EXPECT_EQ(LinesOf("A.Awake").size(), 3u) << "each woke exactly once";
+            EXPECT_EQ(LinesOf("A.OnEnable").size(), 3u);
+        }
+        for (const auto& c : o->Components()) EXPECT_TRUE(c->IsActiveAndEnabled());
+        first->onAwake = first->onDisable = nullptr;
+        tw->Destroy(o);
+        tw.Frame();
+    }
+}
+
 TEST_F(Lifecycle, ReactivationEnablesAgainButNeverAwakesOrStartsTwice) {
     Recorder* r = Recorded("A");
     tw.Frame();

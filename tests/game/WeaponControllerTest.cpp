@@ -161,6 +161,32 @@ TEST(WeaponController, AnEmptyMagazineReloadsForOneAndAQuarterSecondsWhileFiring
     EXPECT_EQ(a.Reloads(), 1);
 }
 
+// Weapon switching puts a gun away, possibly mid-reload: the routine is stopped with
+// the object, and the flag must go with it or the gun never fires again.
+TEST(WeaponController, AGunPutAwayMidReloadReloadsAndFiresOnceBack) {
+    Armed a(json{{"BulletsCount", 1}, {"MagCount", 3}});
+    a.gun->StartFiring();
+    ASSERT_TRUE(a.w.Until([&] { return a.gun->_reloading; }, 2));
+    const int shots = a.Shots();
+    a.w.tw().Frames(20);
+    a.gun->Object().SetActive(false);
+    EXPECT_FALSE(a.gun->_reloading) << "no reload routine runs on a put-away gun";
+    a.w.tw().Seconds(3);
+    EXPECT_EQ(a.gun->BulletsCount, 0) << "an interrupted reload hands out no rounds";
+
+    a.gun->Object().SetActive(true);
+    a.gun->StartFiring();
+    a.w.tw().Frame();
+    EXPECT_EQ(a.Reloads(), 2) << "an empty gun back in hand starts a fresh reload";
+    EXPECT_TRUE(a.gun->_reloading);
+    // 1.25 s later the magazine is full and firing again.
+    ASSERT_TRUE(a.w.Until([&] { return !a.gun->_reloading; }, 1.5f));
+    const int reloaded = a.Shots();
+    a.w.tw().Seconds(0.5f);
+    EXPECT_GT(a.Shots(), reloaded);
+    EXPECT_GT(a.Shots(), shots + 1);
+}
+
 TEST(WeaponController, TheFrameAReloadStartsCanFireOnceMore) {
     Armed a;
     a.gun->StartFiring();

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Camera.h"
-#include "game/GameComponents.h"
+#include "game/GameStartup.h"
 
 #ifndef BATTLE_CONTENT_DIR
 #error "BATTLE_CONTENT_DIR must name the content folder"
@@ -12,24 +12,20 @@
 namespace testing_support {
 
 namespace {
-engine::WorldConfig MakeConfig(const TestWorldOptions& o) {
-    RegisterGameComponents();
-    engine::WorldConfig c;
-    c.fixedDeltaTime = o.frameTime;
-    c.seed = o.seed;
-    c.contentDir = o.withContent ? ContentDir() : std::string();
-    return c;
+engine::StartOptions MakeOptions(const TestWorldOptions& o) {
+    engine::StartOptions s;
+    s.world.fixedDeltaTime = o.frameTime;
+    s.world.seed = o.seed;
+    s.world.contentDir = o.withContent ? ContentDir() : std::string();
+    s.physics = o.withPhysics;
+    return s;
 }
 }  // namespace
 
 std::string ContentDir() { return BATTLE_CONTENT_DIR; }
 
 TestWorld::TestWorld(TestWorldOptions options)
-    : _world(MakeConfig(options)), _frameTime(options.frameTime) {
-    _world.AddSystem(&_tweens);
-    _world.SetService(&_tweens);
-    if (options.withPhysics) _physics.emplace(_world);
-}
+    : _world(StartGameWorld(MakeOptions(options))), _frameTime(options.frameTime) {}
 
 void TestWorld::Seconds(float seconds) {
     const int frames = static_cast<int>(std::ceil(seconds / _frameTime - 1e-4f));
@@ -40,12 +36,12 @@ void TestWorld::AddTemplate(const std::string& text) {
     const auto j = nlohmann::json::parse(text);
     engine::ObjectRecipe r = engine::ParseObjectRecipe(j, "(test template)", "");
     std::string name = r.name;
-    _world.Content()->AddTemplate(name, std::move(r), "(test template)");
+    _world->Content()->AddTemplate(name, std::move(r), "(test template)");
 }
 
 void TestWorld::AddScene(const std::string& text) {
     const auto j = nlohmann::json::parse(text);
-    _world.Content()->AddScene(engine::ParseSceneRecipe(j, "(test scene)"));
+    _world->Content()->AddScene(engine::ParseSceneRecipe(j, "(test scene)"));
 }
 
 }  // namespace testing_support

@@ -1,16 +1,16 @@
-// A headless world for tests and benchmarks: fixed frame time, seeded generator,
-// the project's content, a TweenManager registered on it, and helpers to step frames
-// and build objects.
+// A headless world for tests and benchmarks, started the way the game starts one
+// (StartGameWorld): fixed frame time, seeded generator, the project's content, the
+// tween service (and physics when asked), and helpers to step frames and build objects.
 #pragma once
 
 #include <string>
+
+#include <memory>
 
 #include "engine/core/Content.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/TweenManager.h"
-
-#include <optional>
 
 namespace testing_support {
 
@@ -25,36 +25,32 @@ class TestWorld {
 public:
     explicit TestWorld(TestWorldOptions options = {});
 
-    engine::World& world() { return _world; }
-    engine::World* operator->() { return &_world; }
+    engine::World& world() { return *_world; }
+    engine::World* operator->() { return _world.get(); }
     // Null unless the options asked for physics.
-    engine::PhysicsWorld* physics() { return _physics ? &*_physics : nullptr; }
+    engine::PhysicsWorld* physics() { return _world->GetService<engine::PhysicsWorld>(); }
 
     // One frame of the fixed frame time.
-    void Frame() { _world.StepFixed(); }
+    void Frame() { _world->StepFixed(); }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) _world.StepFixed();
+        for (int i = 0; i < n; ++i) _world->StepFixed();
     }
     // Frames until at least `seconds` of real (frame) time have passed.
     void Seconds(float seconds);
 
     engine::SceneObject* Create(const std::string& name, engine::Transform* parent = nullptr) {
-        return _world.CreateObject(name, parent);
+        return _world->CreateObject(name, parent);
     }
     // Adds a template from JSON text (one object recipe) under `name`.
     void AddTemplate(const std::string& json);
     // Adds a scene from JSON text ({"scene": ..., "objects": [...]}).
     void AddScene(const std::string& json);
     engine::SceneObject* Instantiate(const std::string& templateName) {
-        return _world.Instantiate(templateName);
+        return _world->Instantiate(templateName);
     }
 
 private:
-    // Before the world: it outlives the world's teardown hooks, which may kill tweens.
-    engine::TweenManager _tweens;
-    engine::World _world;
-    // After the world: the physics service goes first at teardown.
-    std::optional<engine::PhysicsWorld> _physics;
+    std::unique_ptr<engine::World> _world;
     float _frameTime;
 };
 

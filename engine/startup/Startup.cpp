@@ -1,0 +1,18 @@
+#include "engine/startup/Startup.h"
+
+#include "engine/input/Input.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+std::unique_ptr<World> StartWorld(const StartOptions& options) {
+    auto world = std::make_unique<World>(options.world);
+    if (options.input) world->EmplaceService<Input>();
+    world->EmplaceService<TweenManager>();
+    if (options.ui) world->EmplaceService<UiSystem>();
+    if (options.physics) world->EmplaceService<PhysicsWorld>(*world, options.physicsSettings);
+    return world;
+}
+
+}  // namespace engine

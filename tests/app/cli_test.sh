@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The runner's command line: scripts and tools call these flags, so a bad one must
+# give a clear message and exit code 2, and good ones must still run.
+set -u
+battle=$1
+failed=0
+
+expect() {  # code, text the output must hold, then the flags
+  local code=$1 text=$2; shift 2
+  local out rc
+  out=$(timeout 60 "$battle" "$@" 2>&1)
+  rc=$?
+  if [ "$rc" -ne "$code" ]; then
+    echo "FAIL: battle $* exited $rc, expected $code"; echo "$out" | tail -n 5; failed=1
+  elif ! printf '%s' "$out" | grep -qiF -- "$text"; then
+    echo "FAIL: battle $* printed no '$text'"; echo "$out" | tail -n 5; failed=1
+  else
+    echo "ok: battle $* -> $rc"
+  fi
+}
+
+expect 2 "positive number of seconds" --headless --seconds 0
+expect 2 "positive number of seconds" --headless --seconds -5
+expect 2 "positive number of seconds" --headless --seconds nan
+expect 2 "positive number of seconds" --headless --seconds inf
+expect 2 "--seconds" --headless --seconds soon
+expect 2 "--no-such-flag" --headless --no-such-flag
+expect 2 "WIDTHxHEIGHT" --headless --resolution 12
+expect 2 "Unknown scene 'Nowhere'" --headless --scene Nowhere
+expect 2 "--bench-frames" --bench-frames -3
+expect 0 "--seconds" --help
+expect 0 "Seed 7, scene Arena, up to 0.5 s" --headless --scene Arena --seed 7 --seconds 0.5
+exit $failed
