@@ -35,6 +35,7 @@
 #include "game/ui/DeathBarController.h"
 #include "game/ui/HUD.h"
 #include "game/ui/MinimapController.h"
+#include "game/world/CityBlocks.h"
 
 namespace {
 template <class T>
@@ -77,6 +78,7 @@ void RegisterAll() {
     Add<UI::DeathBar::DeathBarController>();
     Add<UI::MiniMap::MinimapController>();
     Add<UI::UIManager>();
+    city::RegisterSceneBuilders();
 }
 }  // namespace
 

@@ -6,7 +6,7 @@
 namespace engine {
 
 void Animator::Read(FieldReader& r) {
-    r.Field("controller", _controller);
+    r.Field("Controller", _controller);
 }
 
 float Animator::GetFloat(const std::string& name) const {

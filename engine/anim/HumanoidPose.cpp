@@ -79,9 +79,9 @@ const char* HumanoidPose::LimbName(Limb limb) {
 
 void HumanoidPose::Read(FieldReader& r) {
     r.Field("Anim", Anim);
-    r.Field("fullStrideSpeed", fullStrideSpeed);
+    r.Field("FullStrideSpeed", fullStrideSpeed);
     if (fullStrideSpeed <= 0) {
-        r.Error("fullStrideSpeed", "must be positive");
+        r.Error("FullStrideSpeed", "must be positive");
         fullStrideSpeed = 5;
     }
 }

@@ -67,7 +67,7 @@ SceneObject* World::BuildTree(const ObjectRecipe& r, Transform* parent, const st
         tr.SetLocalScale(r.scale);
         o->SetActive(r.active);
     }
-    if (templateRoot) lookupRoot = &o->GetTransform();
+    if (templateRoot || r.referenceRoot) lookupRoot = &o->GetTransform();
     for (const ComponentRecipe& c : r.components) {
         const ComponentRegistry::Factory* make = ComponentRegistry::Find(c.type);
         if (!make) {  // parsing checks this; a type unregistered since is still refused

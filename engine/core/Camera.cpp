@@ -6,9 +6,9 @@
 namespace engine {
 
 void Camera::Read(FieldReader& r) {
-    r.Field("fieldOfView", fieldOfView);
-    r.Field("nearClip", nearClip);
-    r.Field("farClip", farClip);
+    r.Field("FieldOfView", fieldOfView);
+    r.Field("NearClip", nearClip);
+    r.Field("FarClip", farClip);
 }
 
 Camera* Camera::Main() {
@@ -19,7 +19,7 @@ Camera* Camera::Main() {
     return nullptr;
 }
 
-void PostProcessVolume::Read(FieldReader& r) { r.Field("weight", weight); }
+void PostProcessVolume::Read(FieldReader& r) { r.Field("Weight", weight); }
 
 void RegisterEngineComponents() {
     ComponentRegistry::Register<Camera>("Camera");

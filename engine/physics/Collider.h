@@ -42,7 +42,7 @@ public:
     // The Rigidbody this collider moves with, or null for a static collider.
     Rigidbody* AttachedRigidbody() const;
 
-    // Fields "isTrigger" and "center".
+    // Fields "IsTrigger" and "Center".
     void Read(FieldReader& r) override;
     void OnEnable() override;
     void OnDisable() override;
@@ -68,7 +68,7 @@ public:
     ColliderShape Shape() const override { return ColliderShape::Box; }
     const Vec3& Size() const { return _size; }
     void SetSize(const Vec3& size);
-    // Fields of Collider and "size".
+    // Fields of Collider and "Size".
     void Read(FieldReader& r) override;
 
 private:
@@ -82,7 +82,7 @@ public:
     ColliderShape Shape() const override { return ColliderShape::Sphere; }
     float Radius() const { return _radius; }
     void SetRadius(float radius);
-    // Fields of Collider and "radius".
+    // Fields of Collider and "Radius".
     void Read(FieldReader& r) override;
 
 private:
@@ -99,7 +99,7 @@ public:
     void SetRadius(float radius);
     float Height() const { return _height; }
     void SetHeight(float height);
-    // Fields of Collider, "radius" and "height".
+    // Fields of Collider, "Radius" and "Height".
     void Read(FieldReader& r) override;
 
 private:

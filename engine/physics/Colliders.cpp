@@ -43,8 +43,8 @@ Rigidbody* Collider::AttachedRigidbody() const {
 }
 
 void Collider::Read(FieldReader& r) {
-    r.Field("isTrigger", _isTrigger);
-    r.Field("center", _center);
+    r.Field("IsTrigger", _isTrigger);
+    r.Field("Center", _center);
 }
 
 void BoxCollider::SetSize(const Vec3& size) {
@@ -55,7 +55,7 @@ void BoxCollider::SetSize(const Vec3& size) {
 
 void BoxCollider::Read(FieldReader& r) {
     Collider::Read(r);
-    r.Field("size", _size);
+    r.Field("Size", _size);
 }
 
 void SphereCollider::SetRadius(float radius) {
@@ -66,7 +66,7 @@ void SphereCollider::SetRadius(float radius) {
 
 void SphereCollider::Read(FieldReader& r) {
     Collider::Read(r);
-    r.Field("radius", _radius);
+    r.Field("Radius", _radius);
 }
 
 void CapsuleCollider::SetRadius(float radius) {
@@ -83,8 +83,8 @@ void CapsuleCollider::SetHeight(float height) {
 
 void CapsuleCollider::Read(FieldReader& r) {
     Collider::Read(r);
-    r.Field("radius", _radius);
-    r.Field("height", _height);
+    r.Field("Radius", _radius);
+    r.Field("Height", _height);
 }
 
 void RegisterPhysicsComponents() {

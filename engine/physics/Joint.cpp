@@ -16,9 +16,9 @@ Joint::~Joint() {
 }
 
 void Joint::Read(FieldReader& r) {
-    r.Field("connectedBody", connectedBody);
-    r.Field("anchor", anchor);
-    for (auto [name, value] : {std::pair{"swingLimit", &swingLimit}, std::pair{"twistLimit", &twistLimit}})
+    r.Field("ConnectedBody", connectedBody);
+    r.Field("Anchor", anchor);
+    for (auto [name, value] : {std::pair{"SwingLimit", &swingLimit}, std::pair{"TwistLimit", &twistLimit}})
         if (r.Field(name, *value) && !(*value >= 0 && *value <= 180)) {
             r.Error(name, "must be 0..180 degrees");
             *value = std::clamp(*value, 0.0f, 180.0f);

@@ -26,8 +26,8 @@ public:
     COMPONENT_TYPE("Joint")
     ~Joint() override;
 
-    // Fields "connectedBody" (the object carrying the other Rigidbody), "anchor",
-    // "swingLimit" and "twistLimit" (degrees, 0..180).
+    // Fields "ConnectedBody" (the object carrying the other Rigidbody), "Anchor",
+    // "SwingLimit" and "TwistLimit" (degrees, 0..180).
     void Read(FieldReader& r) override;
     void OnEnable() override;
     void OnDisable() override;

@@ -152,17 +152,17 @@ void Rigidbody::WakeUp() {
 
 void Rigidbody::Read(FieldReader& r) {
     float mass = _mass;
-    if (r.Field("mass", mass)) {
+    if (r.Field("Mass", mass)) {
         if (mass > 0)
             _mass = mass;
         else
-            r.Error("mass", "must be positive");
+            r.Error("Mass", "must be positive");
     }
-    r.Field("useGravity", _useGravity);
-    r.Field("drag", _drag);
-    r.Field("angularDrag", _angularDrag);
-    r.Field("isKinematic", _isKinematic);
-    r.Field("freezeRotation", _freezeRotation);
+    r.Field("UseGravity", _useGravity);
+    r.Field("Drag", _drag);
+    r.Field("AngularDrag", _angularDrag);
+    r.Field("IsKinematic", _isKinematic);
+    r.Field("FreezeRotation", _freezeRotation);
 }
 
 }  // namespace engine

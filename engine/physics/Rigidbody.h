@@ -59,7 +59,7 @@ public:
     bool IsSleeping() const;
     void WakeUp();
 
-    // Fields "mass", "useGravity", "drag", "angularDrag", "isKinematic", "freezeRotation".
+    // Fields "Mass", "UseGravity", "Drag", "AngularDrag", "IsKinematic", "FreezeRotation".
     void Read(FieldReader& r) override;
     void OnEnable() override;
     void OnDisable() override;

@@ -9,37 +9,42 @@
 namespace engine {
 
 namespace {
-bool ReadShadowMode(FieldReader& r, const char* name, ShadowMode& out) {
-    std::string s;
-    if (!r.Field(name, s)) return false;
-    if (s == "none") out = ShadowMode::None;
-    else if (s == "hard") out = ShadowMode::Hard;
-    else if (s == "soft") out = ShadowMode::Soft;
-    else r.Error(name, "expected none, hard or soft");
-    return true;
-}
-}  // namespace
+constexpr std::pair<std::string_view, ShadowMode> kShadowModes[] = {
+    {"none", ShadowMode::None}, {"hard", ShadowMode::Hard}, {"soft", ShadowMode::Soft}};
+constexpr std::pair<std::string_view, EmissionShape> kEmissionShapes[] = {
+    {"point", EmissionShape::Point}, {"sphere", EmissionShape::Sphere}, {"circle", EmissionShape::Circle}};
 
-bool ParseEnum(std::string_view name, EmissionShape& out) {
-    static constexpr std::pair<std::string_view, EmissionShape> kNames[] = {
-        {"point", EmissionShape::Point}, {"sphere", EmissionShape::Sphere}, {"circle", EmissionShape::Circle}};
-    for (const auto& [n, v] : kNames)
+template <class E, std::size_t N>
+bool Parse(const std::pair<std::string_view, E> (&names)[N], std::string_view name, E& out) {
+    for (const auto& [n, v] : names)
         if (n == name) {
             out = v;
             return true;
         }
     return false;
 }
+template <class E, std::size_t N>
+std::vector<std::string_view> Names(const std::pair<std::string_view, E> (&names)[N]) {
+    std::vector<std::string_view> out;
+    for (const auto& [n, v] : names) out.push_back(n);
+    return out;
+}
+}  // namespace
+
+bool ParseEnum(std::string_view name, ShadowMode& out) { return Parse(kShadowModes, name, out); }
+std::vector<std::string_view> EnumNames(ShadowMode) { return Names(kShadowModes); }
+bool ParseEnum(std::string_view name, EmissionShape& out) { return Parse(kEmissionShapes, name, out); }
+std::vector<std::string_view> EnumNames(EmissionShape) { return Names(kEmissionShapes); }
 
 void MeshRenderer::Read(FieldReader& r) {
-    r.Field("mesh", mesh);
-    r.Field("castShadows", castShadows);
+    r.Field("Mesh", mesh);
+    r.Field("CastShadows", castShadows);
     Color c;
-    if (r.Field("color", c)) _shared->SetColor("_BaseColor", c);
+    if (r.Field("Color", c)) _shared->SetColor("_BaseColor", c);
     std::string texture;
-    if (r.Field("texture", texture)) _shared->SetTexture("_BaseMap", texture);
-    Vec2 tiling;
-    if (r.Field("textureScale", tiling)) _shared->SetTextureScale("_BaseMap", tiling);
+    if (r.Field("Texture", texture)) _shared->SetTexture("_BaseMap", texture);
+    Vec2 tiling{1};
+    if (r.Field("TextureScale", tiling)) _shared->SetTextureScale("_BaseMap", tiling);
 }
 
 Material& MeshRenderer::OwnMaterial() {
@@ -51,19 +56,19 @@ Material& MeshRenderer::OwnMaterial() {
 }
 
 void ParticleSystem::Read(FieldReader& r) {
-    r.Field("emissionEnabled", emissionEnabled);
-    r.Field("rate", rate);
-    r.Field("lifetime", lifetime);
-    r.Field("speed", speed);
-    r.Field("size", size);
-    r.Field("color", color);
-    r.Field("burst", burst);
-    r.Field("playOnEnable", playOnEnable);
-    r.Field("shape", shape);
+    r.Field("EmissionEnabled", emissionEnabled);
+    r.Field("Rate", rate);
+    r.Field("Lifetime", lifetime);
+    r.Field("Speed", speed);
+    r.Field("Size", size);
+    r.Field("Color", color);
+    r.Field("Burst", burst);
+    r.Field("PlayOnEnable", playOnEnable);
+    r.Field("Shape", shape);
     float shapeRadius = radius;
-    if (r.Field("radius", shapeRadius)) {
+    if (r.Field("Radius", shapeRadius)) {
         if (shapeRadius >= 0) radius = shapeRadius;
-        else r.Error("radius", "expected zero or more");
+        else r.Error("Radius", "expected zero or more");
     }
 }
 
@@ -79,21 +84,21 @@ void ParticleSystem::Play() {
 void ParticleSystem::Stop() { _playing = false; }
 
 void TrailRenderer::Read(FieldReader& r) {
-    r.Field("time", time);
-    r.Field("width", width);
-    r.Field("color", color);
+    r.Field("Time", time);
+    r.Field("Width", width);
+    r.Field("Color", color);
 }
 
 void LaserBeam::Read(FieldReader& r) {
-    r.Field("length", length);
-    r.Field("width", width);
-    r.Field("color", color);
+    r.Field("Length", length);
+    r.Field("Width", width);
+    r.Field("Color", color);
 }
 
 void Light::Read(FieldReader& r) {
-    r.Field("color", color);
-    r.Field("intensity", intensity);
-    ReadShadowMode(r, "shadows", shadows);
+    r.Field("Color", color);
+    r.Field("Intensity", intensity);
+    r.Field("Shadows", shadows);
 }
 
 namespace {

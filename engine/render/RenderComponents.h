@@ -14,10 +14,13 @@
 namespace engine {
 
 enum class ShadowMode { None, Hard, Soft };
+// Content names: "none", "hard", "soft".
+bool ParseEnum(std::string_view name, ShadowMode& out);
+std::vector<std::string_view> EnumNames(ShadowMode);
 
 // A primitive or procedural mesh drawn with a material. Content sets its shared
-// material's "_BaseColor" ("color"), "_BaseMap" ("texture") and that texture's
-// tiling ("textureScale": [x, y]).
+// material's "_BaseColor" ("Color"), "_BaseMap" ("Texture") and that texture's
+// tiling ("TextureScale": [x, y]).
 class MeshRenderer : public Component {
 public:
     COMPONENT_TYPE("MeshRenderer")
@@ -48,6 +51,7 @@ enum class EmissionShape {
 };
 // Content names: "point", "sphere", "circle".
 bool ParseEnum(std::string_view name, EmissionShape& out);
+std::vector<std::string_view> EnumNames(EmissionShape);
 
 // A particle effect. Emission can be switched; bursts are counted for the renderer.
 class ParticleSystem : public Component {

@@ -7,10 +7,10 @@
 namespace engine {
 
 void Button::Read(FieldReader& r) {
-    r.Field("interactable", interactable);
-    r.Field("normalColor", normalColor);
-    r.Field("pressedColor", pressedColor);
-    r.Field("disabledColor", disabledColor);
+    r.Field("Interactable", interactable);
+    r.Field("NormalColor", normalColor);
+    r.Field("PressedColor", pressedColor);
+    r.Field("DisabledColor", disabledColor);
 }
 
 int Button::AddListener(Listener listener) {

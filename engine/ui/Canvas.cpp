@@ -19,11 +19,11 @@ struct CanvasRegistry {
 }  // namespace
 
 void Canvas::Read(FieldReader& r) {
-    r.Field("referenceResolution", referenceResolution);
-    r.Field("scaleWithScreenSize", scaleWithScreenSize);
-    r.Field("matchWidthOrHeight", matchWidthOrHeight);
-    r.Field("scaleFactor", scaleFactor);
-    r.Field("sortingOrder", sortingOrder);
+    r.Field("ReferenceResolution", referenceResolution);
+    r.Field("ScaleWithScreenSize", scaleWithScreenSize);
+    r.Field("MatchWidthOrHeight", matchWidthOrHeight);
+    r.Field("ScaleFactor", scaleFactor);
+    r.Field("SortingOrder", sortingOrder);
 }
 
 void Canvas::Awake() { _serial = GetWorld().Local<CanvasRegistry>().nextSerial++; }

@@ -15,13 +15,13 @@ namespace {
 struct UnknownSprites {
     std::vector<std::string> names;
 };
+constexpr std::pair<std::string_view, FillMethod> kFillMethods[] = {
+    {"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
+    {"Vertical", FillMethod::Vertical}, {"Radial", FillMethod::Radial}};
 }  // namespace
 
 bool ParseEnum(std::string_view name, FillMethod& out) {
-    static constexpr std::pair<std::string_view, FillMethod> kNames[] = {
-        {"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
-        {"Vertical", FillMethod::Vertical}, {"Radial", FillMethod::Radial}};
-    for (const auto& [n, v] : kNames)
+    for (const auto& [n, v] : kFillMethods)
         if (n == name) {
             out = v;
             return true;
@@ -29,16 +29,22 @@ bool ParseEnum(std::string_view name, FillMethod& out) {
     return false;
 }
 
+std::vector<std::string_view> EnumNames(FillMethod) {
+    std::vector<std::string_view> out;
+    for (const auto& [n, v] : kFillMethods) out.push_back(n);
+    return out;
+}
+
 void Image::Read(FieldReader& r) {
-    r.Field("color", color);
+    r.Field("Color", color);
     std::string sprite;
-    if (r.Field("sprite", sprite)) SetSprite(std::move(sprite));
-    r.Field("fillMethod", fillMethod);
+    if (r.Field("Sprite", sprite)) SetSprite(std::move(sprite));
+    r.Field("FillMethod", fillMethod);
     float amount = _fillAmount;
-    if (r.Field("fillAmount", amount)) SetFillAmount(amount);
-    r.Field("fillOrigin", fillOrigin);
-    r.Field("fillClockwise", fillClockwise);
-    r.Field("raycastTarget", raycastTarget);
+    if (r.Field("FillAmount", amount)) SetFillAmount(amount);
+    r.Field("FillOrigin", fillOrigin);
+    r.Field("FillClockwise", fillClockwise);
+    r.Field("RaycastTarget", raycastTarget);
 }
 
 void Image::SetSprite(std::string name) {

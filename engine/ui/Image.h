@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -22,6 +23,7 @@ enum class FillMethod : std::uint8_t {
     Radial,      // a sweep about the centre; fillOrigin 0 bottom, 1 right, 2 top, 3 left
 };
 bool ParseEnum(std::string_view name, FillMethod& out);
+std::vector<std::string_view> EnumNames(FillMethod);
 
 // What to draw for an image in a box: the part of the box that is covered and which
 // span of the whole shape it shows, plus the radial sweep (a full turn when none).

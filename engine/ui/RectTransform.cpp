@@ -10,11 +10,11 @@
 namespace engine {
 
 void RectTransform::Read(FieldReader& r) {
-    r.Field("anchorMin", anchorMin);
-    r.Field("anchorMax", anchorMax);
-    r.Field("pivot", pivot);
-    r.Field("anchoredPosition", anchoredPosition);
-    r.Field("sizeDelta", sizeDelta);
+    r.Field("AnchorMin", anchorMin);
+    r.Field("AnchorMax", anchorMax);
+    r.Field("Pivot", pivot);
+    r.Field("AnchoredPosition", anchoredPosition);
+    r.Field("SizeDelta", sizeDelta);
 }
 
 Rect RectTransform::LayoutIn(const Rect& parent, Vec2 units) const {

@@ -9,13 +9,13 @@
 namespace engine {
 
 void Text::Read(FieldReader& r) {
-    r.Field("text", text);
-    r.Field("fontSize", fontSize);
-    r.Field("color", color);
-    r.Field("alignment", alignment);
-    r.Field("wrap", wrap);
-    r.Field("lineSpacing", lineSpacing);
-    r.Field("raycastTarget", raycastTarget);
+    r.Field("Text", text);
+    r.Field("FontSize", fontSize);
+    r.Field("Color", color);
+    r.Field("Alignment", alignment);
+    r.Field("Wrap", wrap);
+    r.Field("LineSpacing", lineSpacing);
+    r.Field("RaycastTarget", raycastTarget);
 }
 
 int Text::PixelSize(float pixelsPerUnit) const {

@@ -7,17 +7,22 @@
 
 namespace engine {
 
+namespace {
+constexpr std::string_view kAnchorNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                             "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                             "LowerLeft",  "LowerCenter",  "LowerRight"};
+}  // namespace
+
 bool ParseEnum(std::string_view name, TextAnchor& out) {
-    static constexpr std::string_view kNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
-                                                  "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                                  "LowerLeft",  "LowerCenter",  "LowerRight"};
-    for (std::size_t i = 0; i < std::size(kNames); ++i)
-        if (kNames[i] == name) {
+    for (std::size_t i = 0; i < std::size(kAnchorNames); ++i)
+        if (kAnchorNames[i] == name) {
             out = static_cast<TextAnchor>(i);
             return true;
         }
     return false;
 }
+
+std::vector<std::string_view> EnumNames(TextAnchor) { return {std::begin(kAnchorNames), std::end(kAnchorNames)}; }
 
 std::u32string DecodeUtf8(std::string_view s) {
     std::u32string out;

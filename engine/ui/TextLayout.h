@@ -21,6 +21,7 @@ enum class TextAnchor : std::uint8_t {
     LowerLeft, LowerCenter, LowerRight,
 };
 bool ParseEnum(std::string_view name, TextAnchor& out);
+std::vector<std::string_view> EnumNames(TextAnchor);
 
 struct GlyphQuad {
     Rect rect;         // pixels

@@ -25,6 +25,12 @@ bool ParseEnum(std::string_view name, EnemyLogic& out) {
     return false;
 }
 
+std::vector<std::string_view> EnumNames(EnemyLogic) {
+    std::vector<std::string_view> out;
+    for (const auto& [n, v] : kNames) out.push_back(n);
+    return out;
+}
+
 const char* ToString(EnemyLogic logic) {
     for (const auto& [n, v] : kNames)
         if (v == logic) return n;

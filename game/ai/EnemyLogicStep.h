@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Content.h"
 
@@ -10,6 +11,7 @@ namespace AIModule {
 enum class EnemyLogic : int { Idle = 0, LookForGun = 1, LookForEnemy = 2, RunInZone = 3, CollectDrop = 4, CollectHealing = 5 };
 
 bool ParseEnum(std::string_view name, EnemyLogic& out);
+std::vector<std::string_view> EnumNames(EnemyLogic);
 const char* ToString(EnemyLogic logic);
 
 struct EnemyLogicStep {

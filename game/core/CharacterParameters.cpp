@@ -28,7 +28,7 @@ void CharacterParameters::Read(engine::FieldReader& r) {
     r.Field("CurrentHealth", CurrentHealth);
     r.Field("CheckVisibilitySockets", CheckVisibilitySockets);
     r.Field("IsEnemy", IsEnemy);
-    r.Field("_maxPos", _maxPos);
+    r.Field("MaxPos", _maxPos);
     r.Field("Bar", Bar);
     r.Field("CharacterName", CharacterName);
     r.Field("Anim", Anim);

@@ -7,9 +7,9 @@
 
 void RedZoneView::Read(engine::FieldReader& r) {
     r.Field("Ps", Ps);
-    r.Field("mr", mr);
-    r.Field("_xSpeedOffset", _xSpeedOffset);
-    r.Field("_ySpeedOffset", _ySpeedOffset);
+    r.Field("Mr", mr);
+    r.Field("XSpeedOffset", _xSpeedOffset);
+    r.Field("YSpeedOffset", _ySpeedOffset);
     r.Field("NoColor", NoColor);
     r.Field("TargetColor", TargetColor);
     r.Field("CurrentRadius", CurrentRadius);

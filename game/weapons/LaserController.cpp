@@ -7,9 +7,9 @@
 
 void LaserController::Read(engine::FieldReader& r) {
     BulletController::Read(r);
-    r.Field("_startFrom", _startFrom);
-    r.Field("_beamEffect", _beamEffect);
-    r.Field("_laserDistance", _laserDistance);
+    r.Field("StartFrom", _startFrom);
+    r.Field("BeamEffect", _beamEffect);
+    r.Field("LaserDistance", _laserDistance);
 }
 
 void LaserController::Show() {

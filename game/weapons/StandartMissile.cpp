@@ -9,12 +9,12 @@
 
 void StandartMissile::Read(engine::FieldReader& r) {
     BulletController::Read(r);
-    r.Field("velocity", velocity);
-    r.Field("bulletMass", bulletMass);
-    r.Field("explosionPower", explosionPower);
-    r.Field("explosionRadius", explosionRadius);
-    r.Field("explosion", explosion);
-    r.Field("_hitDamage", _hitDamage);
+    r.Field("Velocity", velocity);
+    r.Field("BulletMass", bulletMass);
+    r.Field("ExplosionPower", explosionPower);
+    r.Field("ExplosionRadius", explosionRadius);
+    r.Field("Explosion", explosion);
+    r.Field("HitDamage", _hitDamage);
 }
 
 void StandartMissile::OnStart() {

@@ -22,17 +22,17 @@ void WeaponController::Read(engine::FieldReader& r) {
     r.Field("FireSpeed", FireSpeed);
     r.Field("Weap", Weap);
     r.Field("Color", Color);
-    r.Field("_reloadingTime", _reloadingTime);
-    r.Field("_minStartFireDelay", _minStartFireDelay);
-    r.Field("_cp", _cp);
+    r.Field("ReloadingTime", _reloadingTime);
+    r.Field("MinStartFireDelay", _minStartFireDelay);
+    r.Field("Cp", _cp);
     r.Field("Offsets", Offsets);
     r.Field("HitChance", HitChance);
-    r.Field("_activeBullets", _activeBullets);
-    r.Field("_smoothReload", _smoothReload);
-    r.Field("_rotationObject", _rotationObject);
-    r.Field("_rotationAnglePerShot", _rotationAnglePerShot);
-    r.Field("_laser", _laser);
-    r.Field("_tankSize", _tankSize);
+    r.Field("ActiveBullets", _activeBullets);
+    r.Field("SmoothReload", _smoothReload);
+    r.Field("RotationObject", _rotationObject);
+    r.Field("RotationAnglePerShot", _rotationAnglePerShot);
+    r.Field("Laser", _laser);
+    r.Field("TankSize", _tankSize);
 }
 
 namespace {

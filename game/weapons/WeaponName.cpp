@@ -29,6 +29,9 @@ bool ParseEnum(std::string_view name, WeaponColor& out) {
     return false;
 }
 
+std::vector<std::string_view> EnumNames(WeaponName) { return {kNames.begin(), kNames.end()}; }
+std::vector<std::string_view> EnumNames(WeaponColor) { return {kColors.begin(), kColors.end()}; }
+
 const char* ToString(WeaponName w) {
     const auto i = static_cast<std::size_t>(w);
     return i < kNames.size() ? kNames[i] : "?";

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 enum class WeaponName : std::int32_t {
     NFP90 = 0,  // also what a kind nobody set reads as
@@ -28,5 +29,7 @@ enum class WeaponColor : std::int32_t { None = 0, Blue = 1, Cyan = 2, Green = 3,
 
 bool ParseEnum(std::string_view name, WeaponName& out);
 bool ParseEnum(std::string_view name, WeaponColor& out);
+std::vector<std::string_view> EnumNames(WeaponName);
+std::vector<std::string_view> EnumNames(WeaponColor);
 const char* ToString(WeaponName w);
 const char* ToString(WeaponColor c);

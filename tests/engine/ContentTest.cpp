@@ -345,7 +345,30 @@ INSTANTIATE_TEST_SUITE_P(
         FieldErrorCase{"NumberForReference", R"({"type": "Test.Holder", "Self": ".", "Muzzle": 4})",
                        "Muzzle", [](SceneObject& o) { return !H(o).muzzle.Alive(); }},
         FieldErrorCase{"DanglingChildrenOf", R"({"type": "Test.Holder", "Self": ".", "Parts": {"childrenOf": "Nope"}})",
-                       "Parts.childrenOf", [](SceneObject& o) { return H(o).parts.empty(); }}),
+                       "Parts.childrenOf", [](SceneObject& o) { return H(o).parts.empty(); }},
+        // Numbers that are finite as JSON but absurd for a game: refused like wrong types.
+        FieldErrorCase{"HugeFloat", R"({"type": "Test.Weapon", "Ammo": 3, "Damage": 1e308})",
+                       "Damage", [](SceneObject& o) { return W(o).damage == 1; }},
+        FieldErrorCase{"FloatBeyondFloat", R"({"type": "Test.Weapon", "Ammo": 3, "Damage": -1e39})",
+                       "Damage", [](SceneObject& o) { return W(o).damage == 1; }},
+        FieldErrorCase{"IntegerBeyondTheLimit", R"({"type": "Test.Weapon", "Ammo": 3, "Stats": {"Level": 1000001}})",
+                       "Stats.Level", [](SceneObject& o) { return W(o).stats.level == 0; }},
+        FieldErrorCase{"UnsignedThatWouldWrapToMinusOne",
+                       R"({"type": "Test.Weapon", "Ammo": 3, "Stats": {"Level": 18446744073709551615}})",
+                       "Stats.Level", [](SceneObject& o) { return W(o).stats.level == 0; }},
+        FieldErrorCase{"HugeVectorPart", R"({"type": "Test.Weapon", "Ammo": 3, "Offset": [0, 1e308, 0]})",
+                       "Offset[1]", [](SceneObject& o) { return W(o).offset == Vec3(0); }},
+        FieldErrorCase{"HugeColourPart", R"({"type": "Test.Weapon", "Ammo": 3, "Tint": [1, 1, 1, 5e6]})",
+                       "Tint[3]", [](SceneObject& o) { return W(o).tint == engine::Color{}; }},
+        FieldErrorCase{"HugeCurveTime", R"({"type": "Test.Weapon", "Ammo": 3, "Falloff": [[0, 1], [1e300, 0]]})",
+                       "Falloff[1][0]", [](SceneObject& o) { return W(o).falloff.Evaluate(5) == 1; }},
+        FieldErrorCase{"HugeCurveTangent",
+                       R"({"type": "Test.Weapon", "Ammo": 3, "Falloff": [{"time": 0, "value": 1, "out": -1e300}]})",
+                       "Falloff[0].out", [](SceneObject& o) { return W(o).falloff.Evaluate(5) == 1; }},
+        FieldErrorCase{"HugeConstantCurve", R"({"type": "Test.Weapon", "Ammo": 3, "Falloff": 1e300})",
+                       "Falloff", [](SceneObject& o) { return W(o).falloff.Evaluate(5) == 1; }},
+        FieldErrorCase{"HugeArrayElement", R"({"type": "Test.Weapon", "Ammo": 3, "Spread": [0.1, 1e300]})",
+                       "Spread[1]", [](SceneObject& o) { return W(o).spread.empty(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Content, UnknownTemplateIsLoggedNotBuilt) {
@@ -384,6 +407,9 @@ TEST_F(Content, RecipeErrorsNameTheFileAndKey) {
         {R"({"name": "A", "children": [{"name": "B", "scale": [1, 1]}]})", "A/B.scale"},
         {R"({"name": "A", "children": [{"name": "B", "active": "yes"}]})", "A/B.active"},
         {R"({"components": []})", ".name"},
+        {R"({"name": "A", "position": [0, 1e308, 0]})", "A.position[1]"},
+        {R"({"name": "A", "children": [{"name": "B", "scale": [2e6, 1, 1]}]})", "A/B.scale[0]"},
+        {R"({"name": "A", "rotation": [0, -1e39, 0]})", "A.rotation[1]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -502,7 +528,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "components": [{"type": "Test.Nope"}]}]}]})",
                  "Type.json: A/B.components[0].type"},
         BadScene{"Renamed", R"({"scene": "Other", "objects": []})", "Renamed.json: scene"},
-        BadScene{"NoObjects", R"({"scene": "NoObjects"})", "NoObjects.json: objects"}),
+        BadScene{"NoObjects", R"({"scene": "NoObjects"})", "NoObjects.json: objects"},
+        // Beyond a double: the JSON library's own range error, reported as content.
+        BadScene{"HugeLiteral", R"({"scene": "HugeLiteral", "objects": [{"name": "A", "position": [0, 1e400, 0]}]})",
+                 "HugeLiteral.json: not valid JSON"},
+        BadScene{"HugePose", R"({"scene": "HugePose", "objects": [{"name": "A", "position": [0, 1e300, 0]}]})",
+                 "HugePose.json: A.position[1]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContentFolder, FieldErrorsInASceneFileNameThatFile) {

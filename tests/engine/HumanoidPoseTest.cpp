@@ -28,7 +28,7 @@ using engine::Vec3;
 // The arena's body plan: limb centres, and the scaled child meshes the joints are read from.
 constexpr const char* kDummy = R"({
   "name": "PoseDummy",
-  "components": [{"type": "Animator", "controller": "empty"}, {"type": "HumanoidPose", "Anim": "."}],
+  "components": [{"type": "Animator", "Controller": "empty"}, {"type": "HumanoidPose", "Anim": "."}],
   "children": [
     {"name": "Pelvis", "position": [0, 0.95, 0], "children": [{"name": "Mesh", "scale": [0.36, 0.22, 0.22]}]},
     {"name": "Torso", "position": [0, 1.3, 0], "children": [{"name": "Mesh", "scale": [0.42, 0.5, 0.26]}]},

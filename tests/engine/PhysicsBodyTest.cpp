@@ -354,11 +354,11 @@ TEST(PhysicsBody, ReadsItsFieldsFromContent) {
     tw.AddTemplate(R"({
         "name": "Crate",
         "components": [
-            {"type": "Rigidbody", "mass": 3, "useGravity": false, "drag": 0.5, "angularDrag": 0.2,
-             "isKinematic": true, "freezeRotation": true},
-            {"type": "BoxCollider", "size": [2, 1, 4], "center": [0, 0.5, 0], "isTrigger": false},
-            {"type": "SphereCollider", "radius": 0.25, "isTrigger": true},
-            {"type": "CapsuleCollider", "radius": 0.3, "height": 1.7}
+            {"type": "Rigidbody", "Mass": 3, "UseGravity": false, "Drag": 0.5, "AngularDrag": 0.2,
+             "IsKinematic": true, "FreezeRotation": true},
+            {"type": "BoxCollider", "Size": [2, 1, 4], "Center": [0, 0.5, 0], "IsTrigger": false},
+            {"type": "SphereCollider", "Radius": 0.25, "IsTrigger": true},
+            {"type": "CapsuleCollider", "Radius": 0.3, "Height": 1.7}
         ]
     })");
     SceneObject* o = tw.Instantiate("Crate");

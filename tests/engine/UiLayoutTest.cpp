@@ -185,18 +185,18 @@ TEST_F(UiLayout, WidgetsAreListedInDrawingOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"U", "A", "A1", "B1", "B2"}));
 }
 
-TEST_F(UiLayout, ContentFieldsAreNamedLikeTheCode) {
+TEST_F(UiLayout, ContentFieldsReachTheWidgets) {
     engine::RegisterUiComponents();
     tw.AddTemplate(R"({"name": "Hud", "components": [
-        {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0, "sortingOrder": 3}],
+        {"type": "Canvas", "ReferenceResolution": [1920, 1080], "MatchWidthOrHeight": 0, "SortingOrder": 3}],
       "children": [{"name": "Health", "components": [
-        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
-         "anchoredPosition": [20, -20], "sizeDelta": [300, 40]},
-        {"type": "Image", "color": [1, 0, 0, 1], "sprite": "rounded", "fillMethod": "Horizontal",
-         "fillAmount": 1.7, "fillOrigin": 1, "raycastTarget": false},
-        {"type": "Text", "text": "100", "fontSize": 28, "alignment": "MiddleRight", "wrap": false,
-         "color": [0, 0, 0, 1]},
-        {"type": "Button", "interactable": false}]}]})");
+        {"type": "RectTransform", "AnchorMin": [0, 1], "AnchorMax": [0, 1], "Pivot": [0, 1],
+         "AnchoredPosition": [20, -20], "SizeDelta": [300, 40]},
+        {"type": "Image", "Color": [1, 0, 0, 1], "Sprite": "rounded", "FillMethod": "Horizontal",
+         "FillAmount": 1.7, "FillOrigin": 1, "RaycastTarget": false},
+        {"type": "Text", "Text": "100", "FontSize": 28, "Alignment": "MiddleRight", "Wrap": false,
+         "Color": [0, 0, 0, 1]},
+        {"type": "Button", "Interactable": false}]}]})");
     SceneObject* hud = tw.Instantiate("Hud");
     ASSERT_NE(hud, nullptr);
     const Canvas* c = hud->GetComponent<Canvas>();

@@ -55,7 +55,7 @@ TEST(UiOverlay, DrawsAboveTheGameAndOutlivesSceneLoads) {
     testing_support::TestWorld tw{{.withContent = false}};
     engine::RegisterUiComponents();
     tw.AddScene(R"({"scene": "Next", "objects": [
-        {"name": "Hud", "components": [{"type": "Canvas", "sortingOrder": 50}]}]})");
+        {"name": "Hud", "components": [{"type": "Canvas", "SortingOrder": 50}]}]})");
     tw.Create("Menu")->AddComponent<engine::Canvas>()->sortingOrder = 100;
     OverlayText overlay = OverlayText::Create(tw.world());
     overlay.SetText(engine::FrameProfileText(tw->Profile()));

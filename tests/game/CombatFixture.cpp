@@ -24,7 +24,7 @@ json CharacterTemplate(const std::string& name, bool enemy) {
     return {{"name", name},
             {"layer", kCharacterLayer},
             {"components",
-             {{{"type", "CapsuleCollider"}, {"radius", 0.35}, {"height", 1.8}, {"center", {0, 0.9, 0}}},
+             {{{"type", "CapsuleCollider"}, {"Radius", 0.35}, {"Height", 1.8}, {"Center", {0, 0.9, 0}}},
               {{"type", "Animator"}},
               {{"type", "CharacterParameters"}, {"IsEnemy", enemy}, {"Bar", "Bar"}, {"Anim", "."}}}},
             {"children", {{{"name", "Bar"}, {"components", {{{"type", "UI.DeathBar.PlayerBarController"}}}}}}}};
@@ -43,13 +43,13 @@ json ZoneJson(const CombatOptions& o) {
               {"components",
                {{{"type", "RedZoneView"},
                  {"Ps", "RedZone/Wall/Sparks"},
-                 {"mr", "RedZone/Wall"},
+                 {"Mr", "RedZone/Wall"},
                  {"NoColor", {1, 0, 0, 0}},
                  {"TargetColor", {1, 0, 0, 0.5}}},
-                {{"type", "MeshRenderer"}, {"mesh", "zone"}}}},
+                {{"type", "MeshRenderer"}, {"Mesh", "zone"}}}},
               {"children",
                json::array({{{"name", "Sparks"},
-                             {"components", json::array({{{"type", "ParticleSystem"}, {"emissionEnabled", false}}})}}})}}});
+                             {"components", json::array({{{"type", "ParticleSystem"}, {"EmissionEnabled", false}}})}}})}}});
     }
     zone["components"] = json::array({controller});
     return zone;
@@ -164,7 +164,7 @@ const std::vector<std::string>& CombatWorld::Events() { return AnalyticsManager:
 
 std::string ShooterJson(const std::string& name, const json& gunFields, const json& gunChildren) {
     json gun = {{"type", "WeaponController"},
-                {"_cp", "."},
+                {"Cp", "."},
                 {"Bullet", "TestBullet"},
                 {"FireSpeed", 300},
                 {"BulletsCount", 30},

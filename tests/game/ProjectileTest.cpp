@@ -170,7 +170,7 @@ namespace {
 
 void AddMissile(CombatWorld& w, float damage) {
     AddProjectile(w, "TestMissile", "StandartMissile",
-                  {{"velocity", 40}, {"explosion", "TestBoom"}, {"LifeTime", 4}, {"_hitDamage", damage}});
+                  {{"Velocity", 40}, {"Explosion", "TestBoom"}, {"LifeTime", 4}, {"HitDamage", damage}});
     w.tw().AddTemplate(R"({"name": "TestBoom", "components": [{"type": "AutoDespawner", "LifeTime": 2}]})");
 }
 
@@ -252,8 +252,8 @@ LaserController* PlaceLaser(CombatWorld& w, const Vec3& at, CharacterParameters*
                              {"components",
                               json::array({{{"type", "LaserController"},
                                             {"Damage", damage},
-                                            {"_laserDistance", 60},
-                                            {"_beamEffect", "."}},
+                                            {"LaserDistance", 60},
+                                            {"BeamEffect", "."}},
                                            {{"type", "LaserBeam"}}})}})
                            .dump());
     engine::SceneObject* o = w.world().Instantiate("TestLaser", at, engine::IdentityQuat());

@@ -109,7 +109,7 @@ std::string GunnerJson(const std::string& weapon) {
     return json({{"name", "Gunner"},
                  {"layer", combat_tests::kCharacterLayer},
                  {"components",
-                  json::array({{{"type", "CapsuleCollider"}, {"radius", 0.35}, {"height", 1.8}, {"center", {0, 0.9, 0}}},
+                  json::array({{{"type", "CapsuleCollider"}, {"Radius", 0.35}, {"Height", 1.8}, {"Center", {0, 0.9, 0}}},
                                {{"type", "Animator"}},
                                {{"type", "CharacterParameters"}, {"IsEnemy", false}},
                                {{"type", "CharacterController3d"}, {"Anim", "."}},

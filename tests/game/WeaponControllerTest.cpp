@@ -211,7 +211,7 @@ TEST(WeaponController, TheFrameAReloadStartsCanFireOnceMore) {
 }
 
 TEST(WeaponController, CartridgesGoOneAShotAndComeBackWithTheReload) {
-    Armed a(json{{"BulletsCount", 5}, {"MagCount", 5}, {"_activeBullets", CartridgePaths(5)}}, Cartridges(5));
+    Armed a(json{{"BulletsCount", 5}, {"MagCount", 5}, {"ActiveBullets", CartridgePaths(5)}}, Cartridges(5));
     ASSERT_EQ(a.gun->_activeBullets.size(), 5u);
     EXPECT_EQ(Visible(*a.gun), 5);
     a.gun->StartFiring();
@@ -234,7 +234,7 @@ TEST(WeaponController, CartridgesGoOneAShotAndComeBackWithTheReload) {
 TEST(WeaponController, TheSmoothRefillShowsCartridgesInTurnAndGivesNoExtraRounds) {
     for (int n : {5, 12, 30}) {
         SCOPED_TRACE(n);
-        Armed a(json{{"BulletsCount", n}, {"MagCount", n}, {"_activeBullets", CartridgePaths(n)}, {"_smoothReload", true}},
+        Armed a(json{{"BulletsCount", n}, {"MagCount", n}, {"ActiveBullets", CartridgePaths(n)}, {"SmoothReload", true}},
                 Cartridges(n));
         engine::LogCapture log;
         a.gun->StartFiring();
@@ -271,7 +271,7 @@ TEST(WeaponController, TheSmoothRefillShowsCartridgesInTurnAndGivesNoExtraRounds
 }
 
 TEST(WeaponController, ASmoothReloadWithoutCartridgesIsAPlainReload) {
-    Armed a(json{{"BulletsCount", 3}, {"MagCount", 3}, {"_smoothReload", true}});
+    Armed a(json{{"BulletsCount", 3}, {"MagCount", 3}, {"SmoothReload", true}});
     engine::LogCapture log;
     a.gun->StartFiring();
     a.w.tw().Frames(15 + 24 + 1);
@@ -414,7 +414,7 @@ TEST(WeaponController, AShotHandsItsProjectileTheMuzzlePoseTheShooterAndTheWeapo
 }
 
 TEST(WeaponController, TheDrumTurnsItsAngleEveryShot) {
-    Armed a(json{{"_rotationObject", "Gun/Drum"}, {"_rotationAnglePerShot", 30}}, json::array({{{"name", "Drum"}}}));
+    Armed a(json{{"RotationObject", "Gun/Drum"}, {"RotationAnglePerShot", 30}}, json::array({{{"name", "Drum"}}}));
     const engine::Transform& drum = a.w.world().Find("Shooter/Gun/Drum")->GetTransform();
     a.gun->StartFiring();
     a.w.tw().Frames(15 + 24);
@@ -429,12 +429,12 @@ namespace {
 json LaserBeamChild() {
     return json::array({{{"name", "Beam"},
                          {"components",
-                          json::array({{{"type", "LaserController"}, {"Damage", 10}, {"_beamEffect", "Gun/Beam"}},
+                          json::array({{{"type", "LaserController"}, {"Damage", 10}, {"BeamEffect", "Gun/Beam"}},
                                        {{"type", "LaserBeam"}}})}}});
 }
 
 struct Laser : Armed {
-    Laser() : Armed({{"_laser", "Gun/Beam"}, {"_tankSize", 3}}, LaserBeamChild()) {}
+    Laser() : Armed({{"Laser", "Gun/Beam"}, {"TankSize", 3}}, LaserBeamChild()) {}
     bool Showing() { return w.world().Find("Shooter/Gun/Beam")->GetComponent<engine::LaserBeam>()->Showing(); }
 };
 

@@ -23,11 +23,11 @@ TEST(RenderComponentsFromContent, ParticleShapeAndRadius) {
     };
     const Case cases[] = {
         {"", EmissionShape::Point, 0.5f, nullptr},
-        {R"("shape": "circle", "radius": 0.5)", EmissionShape::Circle, 0.5f, nullptr},
-        {R"("shape": "sphere", "radius": 2.5)", EmissionShape::Sphere, 2.5f, nullptr},
-        {R"("shape": "point")", EmissionShape::Point, 0.5f, nullptr},
-        {R"("shape": "cone")", EmissionShape::Point, 0.5f, "unknown value 'cone'"},
-        {R"("shape": "sphere", "radius": -1)", EmissionShape::Sphere, 0.5f, "radius: expected zero or more"},
+        {R"("Shape": "circle", "Radius": 0.5)", EmissionShape::Circle, 0.5f, nullptr},
+        {R"("Shape": "sphere", "Radius": 2.5)", EmissionShape::Sphere, 2.5f, nullptr},
+        {R"("Shape": "point")", EmissionShape::Point, 0.5f, nullptr},
+        {R"("Shape": "cone")", EmissionShape::Point, 0.5f, "unknown value 'cone'"},
+        {R"("Shape": "sphere", "Radius": -1)", EmissionShape::Sphere, 0.5f, "Radius: expected zero or more"},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -56,9 +56,9 @@ TEST(RenderComponentsFromContent, MeshTextureScale) {
         Vec2 scale;
     };
     const Case cases[] = {
-        {R"("texture": "zone_stripes")", {1, 1}},
-        {R"("texture": "zone_stripes", "textureScale": [19.625, 1])", {19.625f, 1}},
-        {R"("textureScale": [0.5, 2])", {0.5f, 2}},
+        {R"("Texture": "zone_stripes")", {1, 1}},
+        {R"("Texture": "zone_stripes", "TextureScale": [19.625, 1])", {19.625f, 1}},
+        {R"("TextureScale": [0.5, 2])", {0.5f, 2}},
     };
     int i = 0;
     for (const Case& c : cases) {

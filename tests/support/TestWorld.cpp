@@ -33,15 +33,13 @@ void TestWorld::Seconds(float seconds) {
 }
 
 void TestWorld::AddTemplate(const std::string& text) {
-    const auto j = nlohmann::json::parse(text);
-    engine::ObjectRecipe r = engine::ParseObjectRecipe(j, "(test template)", "");
-    std::string name = r.name;
-    _world->Content()->AddTemplate(name, std::move(r), "(test template)");
+    // Through the library, as content files go: variants of its templates work too.
+    _world->Content()->AddTemplateJson(nlohmann::json::parse(text), "(test template)");
 }
 
 void TestWorld::AddScene(const std::string& text) {
-    const auto j = nlohmann::json::parse(text);
-    _world->Content()->AddScene(engine::ParseSceneRecipe(j, "(test scene)"));
+    engine::ContentLibrary& library = *_world->Content();
+    library.AddScene(library.ParseScene(nlohmann::json::parse(text), "(test scene)"));
 }
 
 }  // namespace testing_support
