@@ -4,6 +4,7 @@
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "tests/engine/PhysicsTestSupport.h"
@@ -482,6 +483,68 @@ TEST(PhysicsQueryPaths, FastPathIsExactInAStreetGrid) {
         s.physics.OverlapSphere(QueryPath::Exhaustive, c, r, kAllLayers, false, exact);
         ASSERT_EQ(fast, exact) << "sphere " << i;
     }
+}
+
+// Sizes and places no level would have (a content file's 1e308, a scale that overflows,
+// not-a-number) must neither index the query structures out of range nor spoil the
+// answers about the sane colliders around them.
+TEST(PhysicsQueryPaths, AbsurdShapesNeitherBreakTheGridNorHideTheSaneOnes) {
+    PhysicsScene s;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0, 1);
+    s.Box("Ground", {0, -0.5f, 0}, {200, 1, 200});
+    for (int ix = 0; ix < 10; ++ix)
+        for (int iz = 0; iz < 10; ++iz)
+            s.Box("Block", {-36 + 8.0f * float(ix), 4, -36 + 8.0f * float(iz)}, {4 + 2 * unit(rng), 8, 4 + 2 * unit(rng)});
+    constexpr int kOdd = 5;  // the absurd ones' layer
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Odd {
+        const char* name;
+        std::function<void(PhysicsScene&)> make;
+    };
+    const Odd odd[] = {
+        {"infinite box", [&](PhysicsScene& p) { p.Box("Odd", {3, 1, 3}, {inf, inf, inf}, kOdd); }},
+        {"largest float box", [&](PhysicsScene& p) { p.Box("Odd", {-3, 1, 3}, {3e38f, 3e38f, 3e38f}, kOdd); }},
+        {"not-a-number box", [&](PhysicsScene& p) { p.Box("Odd", {3, 1, -3}, {nan, 2, 2}, kOdd); }},
+        {"huge sphere", [&](PhysicsScene& p) { p.Sphere("Odd", {0, 2, 0}, 1e30f, kOdd); }},
+        {"overflowing scale", [&](PhysicsScene& p) {
+             p.Capsule("Odd", {9, 1, 9}, 1e20f, 1e25f, kOdd)->GetTransform().SetLocalScale({1e30f, 1e30f, 1e30f});
+         }},
+        {"far away", [&](PhysicsScene& p) { p.Box("Odd", {1e30f, 0, -1e30f}, {1, 1, 1}, kOdd); }},
+        {"at infinity", [&](PhysicsScene& p) { p.Sphere("Odd", {inf, 0, 0}, 1, kOdd); }},
+        {"nowhere", [&](PhysicsScene& p) { p.Box("Odd", {nan, nan, nan}, {1, 1, 1}, kOdd); }},
+    };
+    for (const Odd& o : odd) o.make(s);
+    // Moving ones too: filed with the bodies, over the same grid.
+    for (const Odd& o : odd) {
+        o.make(s);
+        s.tw->FindObjectsOfType<Collider>().back()->Object().AddComponent<Rigidbody>()->SetKinematic(true);
+    }
+    s.tw.Frame();
+    const std::uint32_t sane = kAllLayers & ~LayerBit(kOdd);
+    for (int i = 0; i < 3000; ++i) {
+        const Vec3 origin{-50 + 100 * unit(rng), 0.2f + 10 * unit(rng), -50 + 100 * unit(rng)};
+        const float a = 6.2831853f * unit(rng);
+        const Vec3 d{std::cos(a), 0.4f * (unit(rng) - 0.7f), std::sin(a)};
+        for (std::uint32_t mask : {sane, kAllLayers}) {
+            auto fast = s.physics.Raycast(QueryPath::Fast, origin, d, 60, mask);
+            auto exact = s.physics.Raycast(QueryPath::Exhaustive, origin, d, 60, mask);
+            ASSERT_EQ(bool(fast), bool(exact)) << "ray " << i;
+            if (!fast) continue;
+            ASSERT_EQ(fast->collider, exact->collider) << "ray " << i;
+            ASSERT_EQ(fast->distance, exact->distance) << "ray " << i;
+            if (mask == sane) {
+                EXPECT_NE(fast->collider->Object().Name(), "Odd");
+            }
+        }
+        std::vector<Collider*> fast, exact;
+        s.physics.OverlapSphere(QueryPath::Fast, origin, 3, sane, false, fast);
+        s.physics.OverlapSphere(QueryPath::Exhaustive, origin, 3, sane, false, exact);
+        ASSERT_EQ(fast, exact) << "sphere " << i;
+    }
+    // The sane ones are still found where they are.
+    EXPECT_EQ(s.HitName({-36, 20, -36}, {0, -1, 0}, 100, sane), "Block");
+    EXPECT_EQ(s.HitName({-40, 20, 40}, {0, -1, 0}, 100, sane), "Ground");
 }
 
 }  // namespace
