@@ -108,7 +108,7 @@ void HumanoidPose::Awake() {
     if (Transform* g = root.Find("Parachute/RightSocket")) _gripRight = ObjectRef(&g->Object());
 }
 
-void HumanoidPose::Advance(const Animator& anim, float dt) {
+void HumanoidPose::Advance(Animator& anim, float dt) {
     _clock += dt;
     const float speed = std::abs(anim.GetFloat("speed"));
     const std::string& controller = anim.Controller();
@@ -116,13 +116,15 @@ void HumanoidPose::Advance(const Animator& anim, float dt) {
     const bool armed = !controller.empty() && controller != "empty" && controller != "parachute";
 
     // Triggers start their motion when their count moves; the animator may be set
-    // several times between two frames, which still plays once.
+    // several times between two frames, which still plays once. What starts is played:
+    // the trigger is consumed (a trigger is only ever set with its count moving).
     bool acted = false;
     auto start = [&anim, &acted](Action& a, const char* trigger, bool isAction) {
         const int count = anim.TriggerCount(trigger);
         if (count == a.seenCount) return;
         a.seenCount = count;
         a.age = 0;
+        anim.ConsumeTrigger(trigger);
         if (isAction) acted = true;
     };
     start(_fire, "fire", true);
@@ -213,11 +215,6 @@ void HumanoidPose::LateUpdate() {
         return;
     }
     Advance(*anim, Time::DeltaTime());
-    // Whatever the pose started this frame is now played.
-    anim->ConsumeTrigger("fire");
-    anim->ConsumeTrigger("reload");
-    anim->ConsumeTrigger("pick");
-    anim->ConsumeTrigger("dance");
     // Only the blends that weigh anything look at the goals.
     const bool reaching = _armed > 0 || _hanging > 0;
     _goal[0] = reaching ? GoalInCharacterSpace(anim->leftHandGoal) : Reach{};

@@ -76,7 +76,7 @@ private:
         bool found = false;
     };
 
-    void Advance(const Animator& anim, float dt);
+    void Advance(Animator& anim, float dt);
     Quat ArmBase(Limb arm) const;
     Reach GoalInCharacterSpace(const ObjectRef& goal) const;
     void Write(Limb limb, const Rigid& pose);

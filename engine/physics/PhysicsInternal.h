@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,9 @@ struct Slot {
     std::unique_ptr<btCollisionObject> object;
     Vec3 offset{0};  // shape centre from the object's origin, scaled, object axes
     int child = -1;  // index in the record's compound
+    // The shape's size as built (QueryShape's kind and half): moves keep it.
+    ShapeKind kind = ShapeKind::Box;
+    Vec3 half{0};
 };
 
 // One scene object with colliders or a Rigidbody.
@@ -61,6 +65,9 @@ struct Record {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
+    // The body's pose as the simulation last reported it (NaN: not yet).
+    Vec3 simulatedPosition{std::numeric_limits<float>::quiet_NaN()};
+    Quat simulatedRotation{1, 0, 0, 0};
     int layer = 0;
     // A static record game code has moved: its shapes are filed with the moving ones,
     // so that moving it again does not lay the query grid out anew.
@@ -170,6 +177,7 @@ struct Impl {
     // ---- queries (PhysicsQueries.cpp)
     void EnsureTrees();
     void Refile(std::uint32_t slot);
+    void RefreshBroadphaseBoxes();
     std::uint32_t NextQueryStamp();
     std::optional<RaycastHit> Raycast(QueryPath path, const Vec3& origin, const Vec3& direction, float maxDistance,
                                       std::uint32_t mask, bool triggers);
@@ -221,6 +229,10 @@ struct Impl {
     std::map<PairKey, TouchingPair> touching;  // trigger pairs whose enter was delivered
 
     std::uint64_t seenChanges = ~std::uint64_t(0);
+    // The step leaves the broadphase boxes of the bodies it moved where they were before
+    // it; those who look through the broadphase (triggers, the generic query path)
+    // bring them up to date first, once.
+    bool broadphaseBoxesStale = false;
     bool queriedSinceStep = false;  // this frame's queries have pushed game code's moves
     double accumulator = 0;
     std::uint64_t stepCount = 0;

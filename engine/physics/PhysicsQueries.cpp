@@ -109,6 +109,13 @@ void Impl::Refile(std::uint32_t i) {
     }
 }
 
+void Impl::RefreshBroadphaseBoxes() {
+    if (!broadphaseBoxesStale) return;
+    for (auto& r : records)
+        if (r->Dynamic()) dynamics->updateSingleAabb(r->body.get());
+    broadphaseBoxesStale = false;
+}
+
 std::uint32_t Impl::NextQueryStamp() {
     if (++queryStamp == 0) {  // wrapped: forget every old mark
         std::fill(visited.begin(), visited.end(), 0u);
@@ -237,6 +244,7 @@ std::optional<RaycastHit> Impl::Raycast(QueryPath path, const Vec3& origin, cons
     SyncForQuery();
 
     if (path == QueryPath::Generic) {
+        RefreshBroadphaseBoxes();
         GenericInside inside(*this, origin, mask, triggers);
         const btVector3 o = ToBt(origin);
         dynamics->getBroadphase()->aabbTest(o, o, inside);
@@ -284,6 +292,7 @@ void Impl::OverlapSphere(QueryPath path, const Vec3& center, float radius, std::
     std::vector<const QueryShape*>& hits = scratchHits;
     hits.clear();
     if (path == QueryPath::Generic) {
+        RefreshBroadphaseBoxes();
         btSphereShape sphere(std::max(radius, 1e-4f));
         btCollisionObject probe;
         probe.setCollisionShape(&sphere);

@@ -209,6 +209,8 @@ void Impl::Build(Record& r) {
         Slot& s = slots[c->_slot];
         const Dims d = DimsOf(*c, r.scale);
         s.shape = MakeShape(d);
+        s.kind = d.kind;
+        s.half = d.half;
         s.offset = c->Center() * r.scale;
         const btTransform local(btQuaternion::getIdentity(), ToBt(s.offset));
         if (hasBody && !c->IsTrigger()) {
@@ -297,9 +299,8 @@ void Impl::UpdateQueryShapes(Record& r) {
         const Slot& s = slots[c->_slot];
         QueryShape& q = shapes[c->_slot];
         const bool wasLive = q.live, wasDynamic = q.dynamic;
-        const Dims d = DimsOf(*c, r.scale);
-        q.kind = d.kind;
-        q.half = d.half;
+        q.kind = s.kind;
+        q.half = s.half;
         q.axis[0] = basis[0];
         q.axis[1] = basis[1];
         q.axis[2] = basis[2];

@@ -91,8 +91,12 @@ void Impl::WriteBack() {
         const btTransform& t = r.body->getWorldTransform();
         const Vec3 p = FromBt(t.getOrigin());
         const Quat q = FromBt(t.getRotation());
-        if (p == r.position && q == r.rotation) continue;
-        dynamics->updateSingleAabb(r.body.get());  // the generic query path sees the new pose
+        // Compared with what the simulation said last time, not with what the transform
+        // made of it (it renormalises): a body at rest is not written again.
+        if (p == r.simulatedPosition && q == r.simulatedRotation) continue;
+        r.simulatedPosition = p;
+        r.simulatedRotation = q;
+        broadphaseBoxesStale = true;
         Transform& tr = r.object->GetTransform();
         tr.SetPositionAndRotation(p, q);
         // Cache what the transform holds (it renormalises), so the next scan sees no move.
@@ -169,6 +173,7 @@ void Impl::UpdateTriggers() {
     found.clear();
     for (Slot& s : slots) {
         if (!s.collider || !s.object || !s.collider->IsTrigger()) continue;
+        RefreshBroadphaseBoxes();
         TriggerContacts cb(*this, *s.object, *s.collider, found);
         dynamics->contactTest(s.object.get(), cb);
     }
