@@ -74,6 +74,10 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
 
 std::uint64_t PhysicsWorld::StepCount() const { return _impl->stepCount; }
 
+std::size_t PhysicsWorld::SimulatedObjectCount() const {
+    return static_cast<std::size_t>(_impl->dynamics->getNumCollisionObjects());
+}
+
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
         Log::Error(Str("Layer collision ", a, "/", b, ": layers are 0..31"));
