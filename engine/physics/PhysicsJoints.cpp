@@ -48,6 +48,8 @@ void Impl::UnfileJoint(JointLink& link, const SceneObject* o) {
 }
 
 void Impl::RefreshOtherEnd(JointLink& link) {
+    // A linked joint stays filed under the ends its constraint holds, until it lets go.
+    if (link.constraint) return;
     const Rigidbody* connected = link.joint->connectedBody.Get();
     const SceneObject* other = connected ? &connected->Object() : nullptr;
     if (other == link.other) return;
@@ -58,9 +60,10 @@ void Impl::RefreshOtherEnd(JointLink& link) {
 
 Record* Impl::OtherEnd(JointLink& link, const SceneObject& o) {
     RefreshOtherEnd(link);
-    if (link.self == &o && link.other != &o) return RecordOf(link.joint->connectedBody.Get());
-    if (link.other == &o && link.self != &o) return RecordOf(link.joint->Object().GetComponent<Rigidbody>());
-    return nullptr;  // a joint to its own body, or one no longer at o
+    const SceneObject* far = link.self == &o ? link.other : link.other == &o ? link.self : nullptr;
+    if (!far || far == &o) return nullptr;  // no other end yet, or a joint to its own body
+    auto it = recordOf.find(far);
+    return it != recordOf.end() && it->second->rigidbody ? it->second : nullptr;
 }
 
 void Impl::RegisterJoint(Joint& j) {
