@@ -257,7 +257,7 @@ void HumanoidPose::Apply() {
         Quat q = ArmBase(limb);
         const float loose = (1 - _armed) * (1 - _hanging) * (1 - _dance);
         const float swing = side * s * stride * 0.8f * loose + 2.0f * s * _stride * _armed;
-        q = glm::slerp(q, FromTo(kDown, Vec3(0, -0.7f, 0.7f)), pick);
+        if (pick > 0) q = glm::slerp(q, FromTo(kDown, Vec3(0, -0.7f, 0.7f)), pick);
         q = Pitch(swing - 10.0f * fire * _armed + (limb == ArmL ? 50.0f * reload : -10.0f * reload)) * q;
         return then(torso, about(_limbs[limb].joint, q));
     };
