@@ -108,7 +108,7 @@ void HumanoidPose::Awake() {
     if (Transform* g = root.Find("Parachute/RightSocket")) _gripRight = ObjectRef(&g->Object());
 }
 
-void HumanoidPose::Advance(const Animator& anim, float dt) {
+void HumanoidPose::Advance(Animator& anim, float dt) {
     _clock += dt;
     const float speed = std::abs(anim.GetFloat("speed"));
     const std::string& controller = anim.Controller();
@@ -116,13 +116,15 @@ void HumanoidPose::Advance(const Animator& anim, float dt) {
     const bool armed = !controller.empty() && controller != "empty" && controller != "parachute";
 
     // Triggers start their motion when their count moves; the animator may be set
-    // several times between two frames, which still plays once.
+    // several times between two frames, which still plays once. What starts is played:
+    // the trigger is consumed (a trigger is only ever set with its count moving).
     bool acted = false;
     auto start = [&anim, &acted](Action& a, const char* trigger, bool isAction) {
         const int count = anim.TriggerCount(trigger);
         if (count == a.seenCount) return;
         a.seenCount = count;
         a.age = 0;
+        anim.ConsumeTrigger(trigger);
         if (isAction) acted = true;
     };
     start(_fire, "fire", true);
@@ -154,36 +156,36 @@ void HumanoidPose::Advance(const Animator& anim, float dt) {
     }
 }
 
-Vec3 HumanoidPose::GoalInCharacterSpace(const ObjectRef& goal, bool& found) const {
+HumanoidPose::Reach HumanoidPose::GoalInCharacterSpace(const ObjectRef& goal) const {
     SceneObject* g = goal.Get();
-    found = g != nullptr;
-    return found ? GetTransform().InverseTransformPoint(g->GetTransform().Position()) : Vec3(0);
+    if (!g) return {};
+    return {GetTransform().InverseTransformPoint(g->GetTransform().Position()), true};
 }
 
-Quat HumanoidPose::ArmBase(Limb arm, const Animator& anim) const {
+Quat HumanoidPose::ArmBase(Limb arm) const {
     const bool left = arm == ArmL;
     const float side = left ? -1.0f : 1.0f;
     const Vec3& shoulder = _limbs[arm].joint;
-
-    bool hasGoal = false;
-    const Vec3 goal = GoalInCharacterSpace(left ? anim.leftHandGoal : anim.rightHandGoal, hasGoal);
+    const Reach& goal = _goal[left ? 0 : 1];
+    const Reach& grip = _grip[left ? 0 : 1];
 
     // Holding a gun in front of the chest: the right hand at the grip, the left under the barrel.
-    const Vec3 armedDir = hasGoal ? goal - shoulder : (left ? Vec3(0.6f, -0.35f, 0.72f) : Vec3(-0.2f, -0.45f, 0.87f));
+    const Vec3 armedDir =
+        goal.found ? goal.point - shoulder : (left ? Vec3(0.6f, -0.35f, 0.72f) : Vec3(-0.2f, -0.45f, 0.87f));
 
     Vec3 hangDir{side * 0.45f, 0.89f, 0};
-    bool hasGrip = false;
-    const Vec3 grip = GoalInCharacterSpace(left ? _gripLeft : _gripRight, hasGrip);
-    if (hasGoal) hangDir = goal - shoulder;
-    else if (hasGrip) hangDir = grip - shoulder;
+    if (goal.found) hangDir = goal.point - shoulder;
+    else if (grip.found) hangDir = grip.point - shoulder;
 
     const float wave = std::sin(2 * kPi * _clock / kDancePeriod);
     const Vec3 danceDir{side * 0.6f, 0.3f + side * 0.6f * wave, 0.3f};
 
+    // A blend at weight 0 is skipped, not merely weightless: it costs nothing and
+    // leaves the rotation exactly as it was.
     Quat q = IdentityQuat();
-    q = glm::slerp(q, FromTo(kDown, armedDir), _armed);
-    q = glm::slerp(q, FromTo(kDown, hangDir), _hanging);
-    q = glm::slerp(q, FromTo(kDown, danceDir), _dance);
+    if (_armed > 0) q = glm::slerp(q, FromTo(kDown, armedDir), _armed);
+    if (_hanging > 0) q = glm::slerp(q, FromTo(kDown, hangDir), _hanging);
+    if (_dance > 0) q = glm::slerp(q, FromTo(kDown, danceDir), _dance);
     return q;
 }
 
@@ -194,8 +196,7 @@ void HumanoidPose::Write(Limb limb, const Rigid& pose) {
     Transform& t = o->GetTransform();
     const Vec3 position = pose.q * s.restPosition + pose.t;
     const Quat rotation = glm::normalize(pose.q * s.restRotation);
-    // Unchanged limbs are not written: every write wakes the physics mirror of the
-    // kinematic ragdoll part.
+    // Unchanged limbs are not written: a write dirties the limb and everything below it.
     if (position == s.lastPosition && rotation == s.lastRotation && t.LocalPosition() == position &&
         t.LocalRotation() == rotation)
         return;
@@ -207,14 +208,25 @@ void HumanoidPose::Write(Limb limb, const Rigid& pose) {
 
 void HumanoidPose::LateUpdate() {
     Animator* anim = Anim.Get();
-    // A disabled animator hands the limbs to someone else (the ragdoll).
-    if (!anim || !anim->IsActiveAndEnabled()) return;
+    // A disabled animator hands the limbs to someone else (the ragdoll): a pose not
+    // asked for until now is out of date.
+    if (!anim || !anim->IsActiveAndEnabled()) {
+        _pending = false;
+        return;
+    }
     Advance(*anim, Time::DeltaTime());
-    // Whatever the pose started this frame is now played.
-    anim->ConsumeTrigger("fire");
-    anim->ConsumeTrigger("reload");
-    anim->ConsumeTrigger("pick");
-    anim->ConsumeTrigger("dance");
+    // Only the blends that weigh anything look at the goals.
+    const bool reaching = _armed > 0 || _hanging > 0;
+    _goal[0] = reaching ? GoalInCharacterSpace(anim->leftHandGoal) : Reach{};
+    _goal[1] = reaching ? GoalInCharacterSpace(anim->rightHandGoal) : Reach{};
+    _grip[0] = _hanging > 0 ? GoalInCharacterSpace(_gripLeft) : Reach{};
+    _grip[1] = _hanging > 0 ? GoalInCharacterSpace(_gripRight) : Reach{};
+    _pending = true;
+}
+
+void HumanoidPose::Apply() {
+    if (!_pending) return;
+    _pending = false;
 
     auto about = [](const Vec3& pivot, const Quat& q) { return Rigid{q, pivot - q * pivot}; };
     auto then = [](const Rigid& a, const Rigid& b) { return Rigid{a.q * b.q, a.q * b.t + a.t}; };
@@ -242,10 +254,10 @@ void HumanoidPose::LateUpdate() {
 
     // Arms: the held, hanging or dancing base, the walk swing, then the one-shot motions.
     auto arm = [&](Limb limb, float side) {
-        Quat q = ArmBase(limb, *anim);
+        Quat q = ArmBase(limb);
         const float loose = (1 - _armed) * (1 - _hanging) * (1 - _dance);
         const float swing = side * s * stride * 0.8f * loose + 2.0f * s * _stride * _armed;
-        q = glm::slerp(q, FromTo(kDown, Vec3(0, -0.7f, 0.7f)), pick);
+        if (pick > 0) q = glm::slerp(q, FromTo(kDown, Vec3(0, -0.7f, 0.7f)), pick);
         q = Pitch(swing - 10.0f * fire * _armed + (limb == ArmL ? 50.0f * reload : -10.0f * reload)) * q;
         return then(torso, about(_limbs[limb].joint, q));
     };

@@ -1,7 +1,11 @@
 // Poses a blocky humanoid from its Animator: the child limbs Pelvis, Torso, Head,
-// ArmL, ArmR, LegL and LegR are turned about their joints every LateUpdate while the
-// Animator is enabled and active. With the Animator disabled (a dead character whose
-// ragdoll physics now moves the limbs) the pose writes nothing.
+// ArmL, ArmR, LegL and LegR are turned about their joints. Every LateUpdate, while the
+// Animator is enabled and active, the pose advances (walk phase, blends, one-shot
+// motions); the limbs are written only when something reads them and calls Apply: the
+// renderer before it draws, the ragdoll before it takes the limbs over. A headless
+// match reads no pose and pays only for advancing it, and the limbs end up the same
+// either way. With the Animator disabled (a dead character whose ragdoll physics now
+// moves the limbs) the pose writes nothing.
 //
 // Animator parameters read:
 //   float "speed"       walk cycle: stride and cadence grow with it (metres per second)
@@ -31,6 +35,13 @@ public:
     void Awake() override;
     void LateUpdate() override;
 
+    // Writes the pose of the last LateUpdate to the limbs, unless it is there already;
+    // cheap to call again. A LateUpdate that finds the Animator disabled or gone drops
+    // a pose nobody asked for, so a late call never overwrites limbs someone else moves.
+    void Apply();
+    // Whether a pose is waiting to be written.
+    bool Pending() const { return _pending; }
+
     enum Limb { Pelvis, Torso, Head, ArmL, ArmR, LegL, LegR, kLimbCount };
     static const char* LimbName(Limb limb);
 
@@ -58,9 +69,16 @@ private:
         float age = -1;      // seconds since it started; < 0 when idle
     };
 
-    void Advance(const Animator& anim, float dt);
-    Quat ArmBase(Limb arm, const Animator& anim) const;
-    Vec3 GoalInCharacterSpace(const ObjectRef& goal, bool& found) const;
+    // What the arms reach for, in the character's space, as it was at the LateUpdate
+    // the pending pose comes from (the goals may move before it is written).
+    struct Reach {
+        Vec3 point{0};
+        bool found = false;
+    };
+
+    void Advance(Animator& anim, float dt);
+    Quat ArmBase(Limb arm) const;
+    Reach GoalInCharacterSpace(const ObjectRef& goal) const;
     void Write(Limb limb, const Rigid& pose);
 
     std::array<LimbState, kLimbCount> _limbs{};
@@ -72,6 +90,8 @@ private:
     float _clock = 0;        // seconds of pose time, for the loops
     bool _dancing = false;
     Action _fire, _reload, _pick, _danceTrigger;
+    Reach _goal[2], _grip[2];  // left, right
+    bool _pending = false;
 };
 
 }  // namespace engine

@@ -1,11 +1,14 @@
 // What the physics service keeps per object and per collider, and the simulation it
-// drives. Internal to engine/physics: the only header that includes Bullet.
+// drives. Internal to engine/physics: with ProxyPairCache.h, the only header that
+// includes Bullet. The parts live in PhysicsRecords.cpp (membership, bodies, query
+// shapes), PhysicsStep.cpp (the frame), PhysicsJoints.cpp and PhysicsQueries.cpp.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +20,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/ProxyPairCache.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeQueries.h"
 
@@ -43,6 +47,9 @@ struct Slot {
     std::unique_ptr<btCollisionObject> object;
     Vec3 offset{0};  // shape centre from the object's origin, scaled, object axes
     int child = -1;  // index in the record's compound
+    // The shape's size as built (QueryShape's kind and half): moves keep it.
+    ShapeKind kind = ShapeKind::Box;
+    Vec3 half{0};
 };
 
 // One scene object with colliders or a Rigidbody.
@@ -58,10 +65,19 @@ struct Record {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
+    // The body's pose as the simulation last reported it (NaN: not yet).
+    Vec3 simulatedPosition{std::numeric_limits<float>::quiet_NaN()};
+    Quat simulatedRotation{1, 0, 0, 0};
     int layer = 0;
     // A static record game code has moved: its shapes are filed with the moving ones,
     // so that moving it again does not lay the query grid out anew.
     bool moves = false;
+    // A kinematic body without colliders and without a joint to a dynamic body touches
+    // nothing and nothing touches it (the limbs of a living character): it has no
+    // Bullet body, its transform is not watched and no scan visits it, until it turns
+    // dynamic, gains a collider or a joint needs it.
+    bool dormant = false;
+    bool watched = false;  // holds one watcher on the object's transform
 
     bool Dynamic() const;
 };
@@ -71,6 +87,9 @@ struct JointLink {
     Joint* joint = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;
     bool warned = false;  // about a joint that cannot hold, once
+    // The objects of its two ends as last looked up; it is filed under both.
+    const SceneObject* self = nullptr;
+    const SceneObject* other = nullptr;  // null: no connected body yet
 };
 
 // Whether two records are one body: the same object, or a body and a collider without
@@ -82,6 +101,8 @@ bool SameBody(const Record* a, const Record* b);
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
+// The dispatcher's near callback: skips the pairs of one body (see SameBody).
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
 struct PairKey {
     std::uint32_t low, high;  // collider serials
@@ -99,7 +120,7 @@ struct Impl {
 
     static Impl* Of(World& world);
 
-    // ---- membership (PhysicsWorld.cpp)
+    // ---- membership (PhysicsRecords.cpp)
     void RegisterCollider(Collider& c);
     void UnregisterCollider(Collider& c, bool deliverExits);
     void ColliderChanged(Collider& c);
@@ -108,42 +129,55 @@ struct Impl {
     void BodyChanged(Rigidbody& rb);
     void SwitchKinematic(Rigidbody& rb);
     void DetachAll();  // the service is going away: forget everything, no events
-    void RegisterJoint(Joint& j);
-    void UnregisterJoint(Joint& j);
-
-    // ---- joints (PhysicsJoints.cpp)
-    void LinkJoints();              // joints waiting for a body that now has one
-    void UnlinkJoints(Record& r);   // before r's body goes: their constraints go first
-    bool Link(JointLink& link);
 
     Record& RecordFor(SceneObject& o);
     void DropRecordIfEmpty(Record& r);
+    void Watch(Record& r, bool watch);
+    bool NeedsBody(const Record& r);
     void Build(Record& r);
     void TearDown(Record& r);
     void ApplyBodyProperties(Record& r);
     void ReadPose(const Record& r, Vec3& p, Quat& q, Vec3& s) const;
     void PlaceParts(Record& r, bool moveBody);  // Bullet objects and query shapes follow r's pose
     void UpdateQueryShapes(Record& r);
+    void ShapeChanged(std::uint32_t slot);  // queues the slot for refiling in the query structures
     void UpdateFilters(Record& r);
     std::pair<int, int> FilterOf(int layer) const;
     Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
     static std::size_t SlotOf(const Collider& c) { return c._slot; }
+    static Record* RecordOf(const Rigidbody* rb) { return rb ? rb->_record : nullptr; }
 
-    // ---- frame (PhysicsWorld.cpp)
+    // ---- joints (PhysicsJoints.cpp)
+    void RegisterJoint(Joint& j);
+    void UnregisterJoint(Joint& j);
+    void LinkJoints(const SceneObject& o);  // joints at o waiting for a body that now has one
+    void UnlinkJoints(Record& r);           // before r's body goes: their constraints go first
+    bool Link(JointLink& link);
+    // The record at the far end of a joint filed under `o`, or null.
+    Record* OtherEnd(JointLink& link, const SceneObject& o);
+    bool HasDynamicPartner(const Record& r);
+    // A body turned dynamic: kinematic bodies jointed to it leave their dormancy.
+    void WakePartners(Record& r);
+    // A body turned kinematic: partners that only stayed for it go dormant again.
+    void SleepPartners(Record& r);
+    void FileJoint(JointLink& link, const SceneObject* o);
+    void UnfileJoint(JointLink& link, const SceneObject* o);
+    void RefreshOtherEnd(JointLink& link);
+
+    // ---- frame (PhysicsStep.cpp)
     void Step(float gameDeltaTime);
-    void Scan();                  // pushes transforms game code changed
-    void SyncForQuery() {
-        if (world.WatchedChangeCount() != seenChanges) {
-            Scan();
-            seenChanges = world.WatchedChangeCount();
-        }
-    }
+    // Pushes the poses game code gave to transforms. `belowOthersOnly`: only records
+    // whose object has a parent, all that bodies written back can have carried along.
+    void Scan(bool belowOthersOnly = false);
+    void SyncForQuery();
     void WriteBack();
     void UpdateTriggers();
     void DeliverTrigger(Collider& a, Collider& b, bool enter);
 
     // ---- queries (PhysicsQueries.cpp)
     void EnsureTrees();
+    void Refile(std::uint32_t slot);
+    void RefreshBroadphaseBoxes();
     std::uint32_t NextQueryStamp();
     std::optional<RaycastHit> Raycast(QueryPath path, const Vec3& origin, const Vec3& direction, float maxDistance,
                                       std::uint32_t mask, bool triggers);
@@ -154,6 +188,7 @@ struct Impl {
     PhysicsSettings settings;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<ProxyPairCache> pairCache;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
@@ -165,30 +200,46 @@ struct Impl {
     std::vector<QueryShape> shapes;  // by slot
     std::vector<std::uint32_t> freeSlots;
 
-    // Query structures, rebuilt lazily: the grid (static colliders lay it out, those of
-    // bodies are filed over it) and the shapes it leaves, static and of bodies.
+    // Query structures. The grid is laid out by the static colliders, lazily, when
+    // they change; the shapes of bodies (and of moved static colliders) are refiled one
+    // by one as they move, over the grid or, outside its cells, in a tree that follows
+    // them. `changedShapes` lists the slots to refile at the next query.
     Grid grid;
     ShapeSet staticRest, bodyRest;
-    std::vector<std::uint32_t> scratchRest;
-    bool staticMembersChanged = true, staticMoved = false, dynamicChanged = true;
+    std::vector<std::uint32_t> bodyRestItems;
+    std::vector<std::uint32_t> bodyRestPlace;  // by slot: index in bodyRestItems, or ~0
+    std::vector<std::uint32_t> changedShapes;
+    std::vector<std::uint8_t> shapeQueued;     // by slot
+    std::vector<std::uint32_t> scratchItems, scratchRest;
+    bool staticMembersChanged = true, staticMoved = false;
+    bool bodyRestMembersChanged = false, bodyRestMoved = false;
     // Per shape: the query that last tested it, so a shape in several cells is tested once.
     std::vector<std::uint32_t> visited;
     std::uint32_t queryStamp = 0;
 
     std::vector<std::unique_ptr<JointLink>> joints;  // registration order
     std::size_t unlinkedJoints = 0;
+    // Joints by the objects of their ends (looked up, never walked), and those that had
+    // no connected body when last looked at.
+    std::unordered_map<const SceneObject*, std::vector<JointLink*>> jointsAt;
+    std::vector<JointLink*> looseJoints;
+    std::vector<JointLink*> scratchLinks;
 
     std::array<std::uint32_t, 32> matrix;
     std::map<PairKey, TouchingPair> touching;  // trigger pairs whose enter was delivered
 
     std::uint64_t seenChanges = ~std::uint64_t(0);
+    // The step leaves the broadphase boxes of the bodies it moved where they were before
+    // it; those who look through the broadphase (triggers, the generic query path)
+    // bring them up to date first, once.
+    bool broadphaseBoxesStale = false;
+    bool queriedSinceStep = false;  // this frame's queries have pushed game code's moves
     double accumulator = 0;
     std::uint64_t stepCount = 0;
-    std::vector<std::uint32_t> scratchItems;
-    std::vector<const QueryShape*> scratchHits;
     std::vector<std::pair<Collider*, Collider*>> scratchFound;
     std::vector<TouchingPair> scratchNow;
     std::vector<PairKey> scratchEnded;
+    std::vector<const QueryShape*> scratchHits;
 };
 
 }  // namespace engine::physics_detail

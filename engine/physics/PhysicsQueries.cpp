@@ -1,8 +1,8 @@
 // Scene queries. The fast path walks a grid of exact shapes (laid out by the static
-// colliders, with the colliders of bodies filed over it) and tests the few shapes the
-// grid leaves (the ground, strays) beside it. The exhaustive path tests every shape
-// with the same functions, so both agree bit for bit; the generic path goes through
-// the simulation's collision world, for comparison.
+// colliders, with the colliders of bodies refiled over it as they move) and tests the
+// few shapes the grid leaves (the ground, strays) beside it. The exhaustive path tests
+// every shape with the same functions, so both agree bit for bit; the generic path
+// goes through the simulation's collision world, for comparison.
 #include <algorithm>
 #include <cmath>
 
@@ -48,8 +48,10 @@ void Consider(const QueryShape& s, std::uint32_t slot, const Vec3& o, const Vec3
 }  // namespace
 
 void Impl::EnsureTrees() {
-    const bool relayout = staticMembersChanged || staticMoved;
-    if (relayout) {
+    if (visited.size() != shapes.size()) visited.assign(shapes.size(), queryStamp);
+    if (bodyRestPlace.size() != shapes.size()) bodyRestPlace.resize(shapes.size(), ~0u);
+    if (staticMembersChanged || staticMoved) {
+        // The static shapes lay the cells out anew; every moving one is refiled.
         scratchItems.clear();
         for (std::uint32_t i = 0; i < shapes.size(); ++i)
             if (shapes[i].live && !shapes[i].dynamic) scratchItems.push_back(i);
@@ -57,17 +59,61 @@ void Impl::EnsureTrees() {
         grid.Build(scratchItems, shapes, scratchRest);
         staticRest.Build(scratchRest, shapes);
         staticMembersChanged = staticMoved = false;
-    }
-    if (relayout || dynamicChanged) {
-        scratchItems.clear();
+        for (std::uint32_t i : bodyRestItems) bodyRestPlace[i] = ~0u;
+        bodyRestItems.clear();
+        bodyRestMembersChanged = true;
+        for (std::uint32_t i : changedShapes) shapeQueued[i] = 0;
+        changedShapes.clear();
         for (std::uint32_t i = 0; i < shapes.size(); ++i)
-            if (shapes[i].live && shapes[i].dynamic) scratchItems.push_back(i);
-        scratchRest.clear();
-        grid.File(scratchItems, shapes, scratchRest);
-        bodyRest.Build(scratchRest, shapes);
-        dynamicChanged = false;
+            if (shapes[i].live && shapes[i].dynamic) Refile(i);
+    } else if (!changedShapes.empty()) {
+        for (std::uint32_t i : changedShapes) {
+            shapeQueued[i] = 0;
+            Refile(i);
+        }
+        changedShapes.clear();
+    } else {
+        return;
     }
-    if (visited.size() != shapes.size()) visited.assign(shapes.size(), queryStamp);
+    grid.UpdateHeights(shapes);
+    if (bodyRestMembersChanged)
+        bodyRest.Build(bodyRestItems, shapes);
+    else if (bodyRestMoved)
+        bodyRest.Refit(shapes);
+    bodyRestMembersChanged = bodyRestMoved = false;
+}
+
+void Impl::Refile(std::uint32_t i) {
+    const QueryShape& q = shapes[i];
+    const bool inRest = bodyRestPlace[i] != ~0u;
+    const bool wanted = q.live && q.dynamic;  // otherwise it is gone, or static now
+    bool inGrid = false;
+    if (wanted)
+        inGrid = grid.Place(i, q.bounds);
+    else
+        grid.Remove(i);
+    const bool wantRest = wanted && !inGrid;
+    if (wantRest && inRest) {
+        bodyRestMoved = true;
+    } else if (wantRest) {
+        bodyRestPlace[i] = static_cast<std::uint32_t>(bodyRestItems.size());
+        bodyRestItems.push_back(i);
+        bodyRestMembersChanged = true;
+    } else if (inRest) {
+        const std::uint32_t last = bodyRestItems.back();
+        bodyRestItems[bodyRestPlace[i]] = last;
+        bodyRestPlace[last] = bodyRestPlace[i];
+        bodyRestItems.pop_back();
+        bodyRestPlace[i] = ~0u;
+        bodyRestMembersChanged = true;
+    }
+}
+
+void Impl::RefreshBroadphaseBoxes() {
+    if (!broadphaseBoxesStale) return;
+    for (auto& r : records)
+        if (r->Dynamic()) dynamics->updateSingleAabb(r->body.get());
+    broadphaseBoxesStale = false;
 }
 
 std::uint32_t Impl::NextQueryStamp() {
@@ -198,6 +244,7 @@ std::optional<RaycastHit> Impl::Raycast(QueryPath path, const Vec3& origin, cons
     SyncForQuery();
 
     if (path == QueryPath::Generic) {
+        RefreshBroadphaseBoxes();
         GenericInside inside(*this, origin, mask, triggers);
         const btVector3 o = ToBt(origin);
         dynamics->getBroadphase()->aabbTest(o, o, inside);
@@ -245,6 +292,7 @@ void Impl::OverlapSphere(QueryPath path, const Vec3& center, float radius, std::
     std::vector<const QueryShape*>& hits = scratchHits;
     hits.clear();
     if (path == QueryPath::Generic) {
+        RefreshBroadphaseBoxes();
         btSphereShape sphere(std::max(radius, 1e-4f));
         btCollisionObject probe;
         probe.setCollisionShape(&sphere);

@@ -7,10 +7,18 @@
 // code gave to transforms, runs the fixed steps the game time calls for, writes dynamic
 // bodies back to their transforms, then delivers trigger events.
 //
-// Queries see the scene as it is at the call: colliders enabled, disabled or moved by
-// game code earlier in the frame count at once. Results are deterministic: exact shape
-// tests, ties between equal distances going to the collider that first entered the
-// simulation earlier (disabling and enabling again keeps its place).
+// Queries see colliders enabled or disabled at once. Moves are pushed once a frame:
+// during a frame a query sees the poses the physics step left plus the moves game code
+// made before the frame's first query; moves after it count from the next step, so a
+// frame that interleaves moves and sight lines pays for one push, not one per query.
+// Between frames (set-up, tools, tests) every query sees every move made before it.
+// Results are deterministic: exact shape tests, ties between equal distances going to
+// the collider that first entered the simulation earlier (disabling and enabling again
+// keeps its place).
+//
+// A kinematic body without colliders (a living character's limbs, whose colliders are
+// off) costs the simulation nothing: it joins when it turns dynamic, gains a collider
+// or a joint ties it to a dynamic body, from the pose its transform has then.
 #pragma once
 
 #include <array>
@@ -70,6 +78,9 @@ public:
     const PhysicsSettings& Settings() const;
     void SetGravity(const Vec3& gravity);
     std::uint64_t StepCount() const;  // fixed steps run so far
+    // Objects in the simulation now: bodies, and colliders with an object of their own
+    // (static ones and triggers). For tests and benchmarks.
+    std::size_t SimulatedObjectCount() const;
 
     // Layer collision matrix (symmetric); every pair collides by default. It decides
     // contacts and trigger events; queries use their own layer masks.

@@ -1,7 +1,10 @@
 // A simulated body. With it, the colliders of its object move under gravity, forces
 // and collisions, and the simulation writes the object's pose after every step. A
 // kinematic body is not moved by the simulation: it follows its transform and pushes
-// dynamic bodies out of its way. The body's centre of mass is the object's origin.
+// dynamic bodies out of its way; without colliders (and without a joint to a dynamic
+// body) it has nothing to push and stays out of the simulation until that changes (its
+// Velocity is then the one last set, not its motion). The body's centre of mass is the
+// object's origin.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -88,6 +88,12 @@ Aabb BoundsOf(const QueryShape& s) {
     return {s.center - ext, s.center + ext};
 }
 
+bool Queryable(const QueryShape& s) {
+    auto finite = [](const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    return finite(s.center) && finite(s.axis[0]) && finite(s.axis[1]) && finite(s.axis[2]) && finite(s.half) &&
+           finite(s.bounds.min) && finite(s.bounds.max);
+}
+
 bool RayShape(const QueryShape& s, const Vec3& o, const Vec3& d, const Vec3& invD, float maxT, float& t,
               Vec3& normal) {
     switch (s.kind) {
@@ -213,7 +219,15 @@ float Area(const Vec3& mn, const Vec3& mx) {
     const Vec3 e = glm::max(mx - mn, Vec3(0));
     return e.x * e.y + e.y * e.z + e.z * e.x;
 }
-Vec3 Centroid(const Aabb& b) { return (b.min + b.max) * 0.5f; }
+// Halved first, so that boxes near the largest floats do not overflow.
+Vec3 Centroid(const Aabb& b) { return b.min * 0.5f + b.max * 0.5f; }
+// The bin of a centroid: clamped to the bins, and bin 0 for what is not a number.
+int BinOf(float offset, float scale) {
+    const float v = offset * scale;
+    if (!(v > 0)) return 0;
+    if (v >= float(kBins - 1)) return kBins - 1;
+    return static_cast<int>(v);
+}
 }  // namespace
 
 void Bvh::Build(const std::vector<std::uint32_t>& items, const std::vector<QueryShape>& shapes) {
@@ -259,7 +273,7 @@ void Bvh::BuildRange(std::uint32_t node, std::uint32_t begin, std::uint32_t end,
             const float scale = kBins / cext[axis];
             for (std::uint32_t i = begin; i < end; ++i) {
                 const Aabb& b = shapes[_items[i]].bounds;
-                const int k = std::min(kBins - 1, int((Centroid(b)[axis] - cmn[axis]) * scale));
+                const int k = BinOf(Centroid(b)[axis] - cmn[axis], scale);
                 bins[k].mn = glm::min(bins[k].mn, b.min);
                 bins[k].mx = glm::max(bins[k].mx, b.max);
                 ++bins[k].n;
@@ -299,8 +313,7 @@ void Bvh::BuildRange(std::uint32_t node, std::uint32_t begin, std::uint32_t end,
         const float scale = kBins / cext[bestAxis];
         auto* first = _items.data() + begin;
         auto* split = std::partition(first, _items.data() + end, [&](std::uint32_t it) {
-            const int k = std::min(kBins - 1, int((Centroid(shapes[it].bounds)[bestAxis] - cmn[bestAxis]) * scale));
-            return k <= bestBin;
+            return BinOf(Centroid(shapes[it].bounds)[bestAxis] - cmn[bestAxis], scale) <= bestBin;
         });
         mid = static_cast<std::uint32_t>(split - _items.data());
     } else {
@@ -326,6 +339,31 @@ void Bvh::BuildRange(std::uint32_t node, std::uint32_t begin, std::uint32_t end,
     BuildRange(left + 1, mid, end, depth + 1, shapes);
 }
 
+float Bvh::Refit(const std::vector<QueryShape>& shapes) {
+    // Children always come after their parent, so one backward pass sees them first.
+    float cost = 0;
+    for (std::size_t i = _nodes.size(); i-- > 0;) {
+        Node& n = _nodes[i];
+        Vec3 mn(kNoHit), mx(-kNoHit);
+        if (n.count) {
+            for (std::uint32_t k = 0; k < n.count; ++k) {
+                const Aabb& b = shapes[_items[n.first + k]].bounds;
+                mn = glm::min(mn, b.min);
+                mx = glm::max(mx, b.max);
+            }
+        } else {
+            const Node& l = _nodes[n.first];
+            const Node& r = _nodes[n.first + 1];
+            mn = glm::min(l.min, r.min);
+            mx = glm::max(l.max, r.max);
+            cost += Area(mn, mx);
+        }
+        n.min = mn;
+        n.max = mx;
+    }
+    return cost;
+}
+
 // ---------------------------------------------------------------- grid
 
 namespace {
@@ -339,10 +377,15 @@ float Percentile(std::vector<float>& v, double q) {
 void Grid::Build(const std::vector<std::uint32_t>& items, const std::vector<QueryShape>& shapes,
                  std::vector<std::uint32_t>& rest) {
     _nx = _nz = 0;
-    _static.clear();
     _start.clear();
     _items.clear();
-    _fixed = Cells{};
+    _head.clear();
+    _nodes.clear();
+    _freeNodes.clear();
+    for (std::uint32_t i : _moving) _filing[i] = Filing{};
+    _moving.clear();
+    _fixedMinY = _min.y = kNoHit;
+    _fixedMaxY = _max.y = -kNoHit;
     constexpr std::size_t kMinItems = 8;  // fewer: the tree alone does as well
     if (items.size() < kMinItems) {
         rest.insert(rest.end(), items.begin(), items.end());
@@ -361,7 +404,7 @@ void Grid::Build(const std::vector<std::uint32_t>& items, const std::vector<Quer
     std::vector<std::uint32_t> bulk;
     bulk.reserve(items.size());
     for (std::uint32_t i : items) {
-        if (footprint(i) > large)
+        if (!(footprint(i) <= large))
             rest.push_back(i);
         else
             bulk.push_back(i);
@@ -388,7 +431,7 @@ void Grid::Build(const std::vector<std::uint32_t>& items, const std::vector<Quer
         lo[a] = std::max(actualLo, p1 - slack);
         hi[a] = std::min(actualHi, p99 + slack);
     }
-    std::vector<std::uint32_t>& inside = _static;
+    std::vector<std::uint32_t> inside;
     for (std::uint32_t i : bulk) {
         const Aabb& b = shapes[i].bounds;
         if (b.min.x < lo[0] || b.max.x > hi[0] || b.min.z < lo[1] || b.max.z > hi[1])
@@ -398,7 +441,6 @@ void Grid::Build(const std::vector<std::uint32_t>& items, const std::vector<Quer
     }
     if (inside.size() < kMinItems) {
         rest.insert(rest.end(), inside.begin(), inside.end());
-        inside.clear();
         return;
     }
 
@@ -419,72 +461,103 @@ void Grid::Build(const std::vector<std::uint32_t>& items, const std::vector<Quer
     _min.z = lo[1];
     _max.x = lo[0] + cell * float(_nx);
     _max.z = lo[1] + cell * float(_nz);
-    FillCells(_static, shapes, _fixed);
+
+    // The static items, each in every cell its box touches: counted, then placed.
+    const std::size_t cells = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_nz);
+    _start.assign(cells + 1, 0);
+    for (std::uint32_t i : inside) {
+        const Aabb& b = shapes[i].bounds;
+        _fixedMinY = std::min(_fixedMinY, b.min.y);
+        _fixedMaxY = std::max(_fixedMaxY, b.max.y);
+        const Range r = CellsOf(b);
+        for (int z = r.z0; z <= r.z1; ++z)
+            for (int x = r.x0; x <= r.x1; ++x) ++_start[static_cast<std::size_t>(z * _nx + x) + 1];
+    }
+    for (std::size_t c = 0; c < cells; ++c) _start[c + 1] += _start[c];
+    _items.resize(_start[cells]);
+    std::vector<std::uint32_t> fill(_start.begin(), _start.end() - 1);
+    for (std::uint32_t i : inside) {
+        const Range r = CellsOf(shapes[i].bounds);
+        for (int z = r.z0; z <= r.z1; ++z)
+            for (int x = r.x0; x <= r.x1; ++x) _items[fill[static_cast<std::size_t>(z * _nx + x)]++] = i;
+    }
+    _head.assign(cells, kNone);
+    _min.y = _fixedMinY;
+    _max.y = _fixedMaxY;
 }
 
-void Grid::FillCells(const std::vector<std::uint32_t>& items, const std::vector<QueryShape>& shapes, Cells& out) const {
-    // Each item in every cell its box touches, widened a little so that rounding in
-    // the walk never misses a cell.
-    auto range = [&](const Aabb& b, int& x0, int& x1, int& z0, int& z1) {
-        const float pad = 0.01f + 1e-5f * std::max({std::abs(b.min.x), std::abs(b.max.x), std::abs(b.min.z),
-                                                    std::abs(b.max.z)});
-        x0 = CellIndex((b.min.x - pad - _min.x) * _invCell, _nx);
-        x1 = CellIndex((b.max.x + pad - _min.x) * _invCell, _nx);
-        z0 = CellIndex((b.min.z - pad - _min.z) * _invCell, _nz);
-        z1 = CellIndex((b.max.z + pad - _min.z) * _invCell, _nz);
-    };
-    const std::size_t cells = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_nz);
-    out.start.assign(cells + 1, 0);
-    out.minY = kNoHit;
-    out.maxY = -kNoHit;
-    for (std::uint32_t i : items) {
-        const Aabb& b = shapes[i].bounds;
-        out.minY = std::min(out.minY, b.min.y);
-        out.maxY = std::max(out.maxY, b.max.y);
-        int x0, x1, z0, z1;
-        range(b, x0, x1, z0, z1);
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) ++out.start[static_cast<std::size_t>(z * _nx + x) + 1];
-    }
-    for (std::size_t c = 0; c < cells; ++c) out.start[c + 1] += out.start[c];
-    out.items.resize(out.start[cells]);
-    out.fill.assign(out.start.begin(), out.start.end() - 1);
-    for (std::uint32_t i : items) {
-        int x0, x1, z0, z1;
-        range(shapes[i].bounds, x0, x1, z0, z1);
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) out.items[out.fill[static_cast<std::size_t>(z * _nx + x)]++] = i;
-    }
+Grid::Range Grid::CellsOf(const Aabb& b) const {
+    // Widened a little, so that rounding in the walk never misses a cell.
+    const float pad =
+        0.01f + 1e-5f * std::max({std::abs(b.min.x), std::abs(b.max.x), std::abs(b.min.z), std::abs(b.max.z)});
+    return {CellIndex((b.min.x - pad - _min.x) * _invCell, _nx), CellIndex((b.max.x + pad - _min.x) * _invCell, _nx),
+            CellIndex((b.min.z - pad - _min.z) * _invCell, _nz), CellIndex((b.max.z + pad - _min.z) * _invCell, _nz)};
 }
 
-void Grid::File(const std::vector<std::uint32_t>& moving, const std::vector<QueryShape>& shapes,
-                std::vector<std::uint32_t>& rest) {
-    if (!_nx) {
-        rest.insert(rest.end(), moving.begin(), moving.end());
-        return;
+bool Grid::Place(std::uint32_t item, const Aabb& box) {
+    if (!_nx || !Inside(box)) {
+        Remove(item);
+        return false;
     }
-    _filing.clear();
-    for (std::uint32_t i : moving) {
-        const Aabb& b = shapes[i].bounds;
-        if (b.min.x < _min.x || b.max.x > _max.x || b.min.z < _min.z || b.max.z > _max.z)
-            rest.push_back(i);
-        else
-            _filing.push_back(i);
+    if (item >= _filing.size()) _filing.resize(item + 1);
+    Filing& f = _filing[item];
+    const Range r = CellsOf(box);
+    if (f.filed && f.cells == r) return true;
+    if (f.filed) Unfile(item);
+    for (int z = r.z0; z <= r.z1; ++z)
+        for (int x = r.x0; x <= r.x1; ++x) {
+            std::uint32_t n;
+            if (!_freeNodes.empty()) {
+                n = _freeNodes.back();
+                _freeNodes.pop_back();
+            } else {
+                n = static_cast<std::uint32_t>(_nodes.size());
+                _nodes.push_back({});
+            }
+            std::uint32_t& head = _head[static_cast<std::size_t>(z * _nx + x)];
+            _nodes[n] = {item, head};
+            head = n;
+        }
+    f.cells = r;
+    if (!f.filed) {
+        f.filed = true;
+        f.listed = static_cast<std::uint32_t>(_moving.size());
+        _moving.push_back(item);
     }
-    FillCells(_filing, shapes, _moving);
-    // Merge: per cell the static items (filed once, at Build), then the moving ones.
-    const std::size_t cells = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_nz);
-    _start.resize(cells + 1);
-    _items.resize(_fixed.items.size() + _moving.items.size());
-    std::uint32_t at = 0;
-    for (std::size_t c = 0; c < cells; ++c) {
-        _start[c] = at;
-        for (std::uint32_t k = _fixed.start[c]; k < _fixed.start[c + 1]; ++k) _items[at++] = _fixed.items[k];
-        for (std::uint32_t k = _moving.start[c]; k < _moving.start[c + 1]; ++k) _items[at++] = _moving.items[k];
+    return true;
+}
+
+void Grid::Unfile(std::uint32_t item) {
+    const Range r = _filing[item].cells;
+    for (int z = r.z0; z <= r.z1; ++z)
+        for (int x = r.x0; x <= r.x1; ++x) {
+            std::uint32_t* link = &_head[static_cast<std::size_t>(z * _nx + x)];
+            while (*link != kNone && _nodes[*link].item != item) link = &_nodes[*link].next;
+            if (*link == kNone) continue;
+            const std::uint32_t n = *link;
+            *link = _nodes[n].next;
+            _freeNodes.push_back(n);
+        }
+}
+
+void Grid::Remove(std::uint32_t item) {
+    if (!Holds(item)) return;
+    Unfile(item);
+    Filing& f = _filing[item];
+    const std::uint32_t last = _moving.back();
+    _moving[f.listed] = last;
+    _filing[last].listed = f.listed;
+    _moving.pop_back();
+    f = Filing{};
+}
+
+void Grid::UpdateHeights(const std::vector<QueryShape>& shapes) {
+    _min.y = _fixedMinY;
+    _max.y = _fixedMaxY;
+    for (std::uint32_t i : _moving) {
+        _min.y = std::min(_min.y, shapes[i].bounds.min.y);
+        _max.y = std::max(_max.y, shapes[i].bounds.max.y);
     }
-    _start[cells] = at;
-    _min.y = std::min(_fixed.minY, _moving.minY);
-    _max.y = std::max(_fixed.maxY, _moving.maxY);
 }
 
 }  // namespace engine::physics_detail

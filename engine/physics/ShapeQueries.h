@@ -38,7 +38,7 @@ struct QueryShape {
     Aabb bounds;  // padded a little, so rounding never culls a grazing hit
     ShapeKind kind = ShapeKind::Box;
     bool trigger = false;
-    bool live = false;
+    bool live = false;     // answers queries: registered, and every number of it finite
     bool dynamic = false;  // filed with the moving shapes: a body's, or static but moved
     bool aligned = false;  // axes are the world's: a box needs no change of frame
     std::uint32_t serial = 0;  // registration order; breaks ties between equal distances
@@ -46,7 +46,15 @@ struct QueryShape {
     const SceneObject* object = nullptr;
 };
 
+// Half extents beyond this (metres) are taken as this large: a content file's 1e308
+// would otherwise overflow every box built around it.
+inline constexpr float kMaxExtent = 1e6f;
+
 Aabb BoundsOf(const QueryShape& s);
+
+// Whether the shape can answer queries: centre, axes, extents and box all finite. A
+// collider placed at infinity or not-a-number is left out of queries altogether.
+bool Queryable(const QueryShape& s);
 
 // The ray o + t·d (|d| = 1) against one shape, for 0 <= t <= maxT. A ray that starts
 // inside a box hits it at t = 0 with the normal facing back along the ray; one that
@@ -72,6 +80,10 @@ public:
     };
 
     void Build(const std::vector<std::uint32_t>& items, const std::vector<QueryShape>& shapes);
+    // Recomputes every node's box from its items' boxes as they are now, keeping the
+    // tree's shape. Returns the summed surface area of the inner nodes, a measure of
+    // what a ray pays, so the owner can tell when moves have worn the tree out.
+    float Refit(const std::vector<QueryShape>& shapes);
     bool Empty() const { return _nodes.empty(); }
     std::size_t Size() const { return _items.size(); }
 
@@ -94,20 +106,28 @@ private:
 // Uniform grid over the ground plane (x, z) for the bulk of the shapes, as in a town
 // of buildings: a ray walks only the cells it crosses, nearest first, and stops at the
 // first cell that ends beyond its best hit. The static shapes lay the cells out; the
-// shapes of bodies are filed over the same cells with them, so one walk serves both
-// and moving bodies cost only a refiling. Shapes much larger than the rest (the
-// ground) or far from the others are left for a tree beside it.
+// shapes of bodies are filed over the same cells one by one, so one walk serves both
+// and a body that moves within its cells costs nothing to refile. Shapes much larger
+// than the rest (the ground) or far from the others are left for a tree beside it.
+//
+// Every index it computes is clamped to its cells, whatever the numbers it is given.
 class Grid {
 public:
-    // Lays the cells out over the bulk of the static `items`; those it does not take
-    // are appended to `rest`. File must follow.
+    // Lays the cells out over the bulk of the static `items` and files them; those it
+    // does not take are appended to `rest`. Forgets the moving items.
     void Build(const std::vector<std::uint32_t>& items, const std::vector<QueryShape>& shapes,
                std::vector<std::uint32_t>& rest);
-    // Files the static items taken by Build and these moving ones in the cells; the
-    // moving ones outside the cells go to `rest`.
-    void File(const std::vector<std::uint32_t>& moving, const std::vector<QueryShape>& shapes,
-              std::vector<std::uint32_t>& rest);
     bool HasCells() const { return _nx > 0; }
+
+    // Moving items. Place files `item` (a shape index) by its box as it is now, first
+    // time or again; false, with the item filed nowhere, when the box is not inside the
+    // cells (the caller keeps it elsewhere). A box still over the same cells is left as
+    // it was filed.
+    bool Place(std::uint32_t item, const Aabb& box);
+    void Remove(std::uint32_t item);
+    bool Holds(std::uint32_t item) const { return item < _filing.size() && _filing[item].filed; }
+    // The height range of what is filed, for clipping rays: call after a batch of Place.
+    void UpdateHeights(const std::vector<QueryShape>& shapes);
 
     // Calls leaf(shapeIndex) for the items of each cell the ray crosses before `maxT`,
     // in order along the ray; an item spanning several cells comes once per cell.
@@ -119,22 +139,44 @@ public:
     void Overlap(const Aabb& box, Fn&& fn) const;
 
 private:
-    struct Cells {
-        std::vector<std::uint32_t> start;  // per cell, into items; one more at the end
-        std::vector<std::uint32_t> items;
-        std::vector<std::uint32_t> fill;
-        float minY = kNoHit, maxY = -kNoHit;
+    static constexpr std::uint32_t kNone = ~0u;
+    struct Range {
+        int x0 = 0, x1 = -1, z0 = 0, z1 = -1;
+        bool operator==(const Range&) const = default;
     };
-    void FillCells(const std::vector<std::uint32_t>& items, const std::vector<QueryShape>& shapes, Cells& out) const;
+    struct Filing {
+        Range cells;
+        bool filed = false;
+        std::uint32_t listed = kNone;  // its place in _moving
+    };
+    struct Node {  // one moving item in one cell's list
+        std::uint32_t item, next;
+    };
+
+    Range CellsOf(const Aabb& b) const;
+    bool Inside(const Aabb& b) const {
+        return !(b.min.x < _min.x) && !(b.max.x > _max.x) && !(b.min.z < _min.z) && !(b.max.z > _max.z);
+    }
+    void Unfile(std::uint32_t item);
+    template <class Fn>
+    void ForCell(std::size_t cell, Fn&& fn) const {
+        for (std::uint32_t k = _start[cell], end = _start[cell + 1]; k < end; ++k) fn(_items[k]);
+        for (std::uint32_t n = _head[cell]; n != kNone; n = _nodes[n].next) fn(_nodes[n].item);
+    }
 
     Vec3 _min{0}, _max{0};  // x, z: the cells' extent; y: the filed items' height range
     float _cell = 1, _invCell = 1;
     int _nx = 0, _nz = 0;
-    std::vector<std::uint32_t> _static;  // what Build took
-    Cells _fixed, _moving;               // the static items' cells, and the moving ones'
-    std::vector<std::uint32_t> _start;   // both merged: what a walk reads
+    float _fixedMinY = kNoHit, _fixedMaxY = -kNoHit;
+    // The static items, per cell (compressed rows: one more start than cells).
+    std::vector<std::uint32_t> _start;
     std::vector<std::uint32_t> _items;
-    std::vector<std::uint32_t> _filing;
+    // The moving items: per cell a list of nodes; per item where it is filed.
+    std::vector<std::uint32_t> _head;
+    std::vector<Node> _nodes;
+    std::vector<std::uint32_t> _freeNodes;
+    std::vector<Filing> _filing;
+    std::vector<std::uint32_t> _moving;  // the items filed, in no particular order
 };
 
 // Shapes outside the grid: a tree, or when they are a handful (the ground alone), a list.
@@ -144,6 +186,13 @@ public:
         _items = items;
         _useList = items.size() <= 4;
         _tree.Build(items, shapes);
+        _builtCost = _tree.Refit(shapes);
+    }
+    // Its shapes moved: the tree follows them, and is built anew once the moves have
+    // made it twice as costly to walk as when it was built.
+    void Refit(const std::vector<QueryShape>& shapes) {
+        if (_useList) return;
+        if (_tree.Refit(shapes) > 2 * _builtCost) Build(std::vector<std::uint32_t>(_items), shapes);
     }
     template <class Leaf>
     void Ray(const Vec3& o, const Vec3& invD, const float& maxT, Leaf&& leaf) const {
@@ -162,6 +211,7 @@ private:
     Bvh _tree;
     std::vector<std::uint32_t> _items;
     bool _useList = true;
+    float _builtCost = 0;
 };
 
 // Entry distance of the ray into the box, or kNoHit when it misses before maxT.
@@ -281,8 +331,7 @@ void Grid::Ray(const Vec3& o, const Vec3& d, const Vec3& invD, const float& maxT
     const float stepX = d.x == 0 ? kNoHit : _cell * std::abs(invD.x);
     const float stepZ = d.z == 0 ? kNoHit : _cell * std::abs(invD.z);
     for (;;) {
-        const std::size_t c = static_cast<std::size_t>(iz) * static_cast<std::size_t>(_nx) + static_cast<std::size_t>(ix);
-        for (std::uint32_t k = _start[c], end = _start[c + 1]; k < end; ++k) leaf(_items[k]);
+        ForCell(static_cast<std::size_t>(iz) * static_cast<std::size_t>(_nx) + static_cast<std::size_t>(ix), leaf);
         const float exit = nextX < nextZ ? nextX : nextZ;
         // A hit before this cell's far side beats anything in the cells beyond.
         if (maxT < exit || exit > t1) return;
@@ -309,10 +358,8 @@ void Grid::Overlap(const Aabb& box, Fn&& fn) const {
     const int z0 = CellIndex((box.min.z - _min.z) * _invCell, _nz);
     const int z1 = CellIndex((box.max.z - _min.z) * _invCell, _nz);
     for (int iz = z0; iz <= z1; ++iz)
-        for (int ix = x0; ix <= x1; ++ix) {
-            const std::size_t c = static_cast<std::size_t>(iz) * static_cast<std::size_t>(_nx) + static_cast<std::size_t>(ix);
-            for (std::uint32_t k = _start[c], end = _start[c + 1]; k < end; ++k) fn(_items[k]);
-        }
+        for (int ix = x0; ix <= x1; ++ix)
+            ForCell(static_cast<std::size_t>(iz) * static_cast<std::size_t>(_nx) + static_cast<std::size_t>(ix), fn);
 }
 
 }  // namespace engine::physics_detail

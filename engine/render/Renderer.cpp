@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/anim/HumanoidPose.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -174,6 +175,8 @@ void Renderer::Impl::Gather() {
         else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) trailRenderers.push_back(tr);
         else if (auto* lb = dynamic_cast<LaserBeam*>(c)) lasers.push_back(lb);
         else if (auto* l = dynamic_cast<Light*>(c); l && !light) light = l;
+        // Figures are posed only when looked at: this is where they are.
+        else if (auto* pose = dynamic_cast<HumanoidPose*>(c)) pose->Apply();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/core/CharacterParameters.h"
 
+#include "engine/anim/HumanoidPose.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
@@ -206,6 +207,8 @@ void CharacterParameters::MakeDamage(float val, const Vec3& hitPos, BulletContro
 }
 
 engine::Routine CharacterParameters::FreeRagdoll() {
+    // The limbs start from the pose last played, whether or not anything drew it.
+    for (engine::HumanoidPose* pose : Object().GetComponentsInChildren<engine::HumanoidPose>(true)) pose->Apply();
     for (auto& h : rigidbodies)
         if (engine::Rigidbody* b = h.Get(); b && h != _mainRig) b->SetKinematic(false);
     for (auto& h : colliders)

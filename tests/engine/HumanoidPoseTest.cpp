@@ -64,7 +64,11 @@ protected:
         }
     }
 
-    Transform* Limb(HumanoidPose::Limb l) const { return pose->LimbTransform(l); }
+    // Reading the limbs is what asks for the pose, as the renderer does before drawing.
+    Transform* Limb(HumanoidPose::Limb l) const {
+        pose->Apply();
+        return pose->LimbTransform(l);
+    }
     float Half(HumanoidPose::Limb l) const { return 0.5f * Limb(l)->Find("Mesh")->LocalScale().y; }
     // Hand or foot, and shoulder or hip, in the character's space.
     Vec3 FarEnd(HumanoidPose::Limb l) const {
@@ -275,6 +279,70 @@ TEST_F(Pose, ARifleHoldsTheHandsForwardAndEmptyHandsHang) {
     tw.Seconds(1.5f);
     EXPECT_NEAR(FarEnd(HumanoidPose::ArmR).z, 0, 1e-3f);
     EXPECT_LT(FarEnd(HumanoidPose::ArmR).y, NearEnd(HumanoidPose::ArmR).y - 0.5f);
+}
+
+// Posing only when asked must give the limbs posing every frame gives, whenever they
+// are asked for: the pose advances every frame either way, and what the arms reach for
+// is taken when the frame plays, not when the limbs are written.
+TEST(PoseWhenRead, GivesTheLimbsOfPosingEveryFrame) {
+    testing_support::TestWorld tw;
+    tw.AddTemplate(kDummy);
+    engine::SceneObject* eager = tw.Instantiate("PoseDummy");
+    engine::SceneObject* lazy = tw.Instantiate("PoseDummy");
+    engine::SceneObject* goal = tw.Create("Goal");
+    // Reads the eager one every frame, where the renderer would.
+    struct Reader : engine::FrameSystem {
+        HumanoidPose* pose = nullptr;
+        void Render() override { pose->Apply(); }
+    } reader;
+    reader.pose = eager->GetComponent<HumanoidPose>();
+    tw->AddSystem(&reader);
+    HumanoidPose* lazyPose = lazy->GetComponent<HumanoidPose>();
+
+    // The same script for both: walking, shooting, reloading, hanging from the grips,
+    // a right hand reaching for a goal that moves after every frame.
+    const struct Step {
+        int frame;
+        std::function<void(Animator&)> act;
+    } script[] = {
+        {0, [](Animator& a) { a.SetFloat("speed", 4); }},
+        {20, [](Animator& a) { a.SetController("rifle"); }},
+        {30, [](Animator& a) { a.SetTrigger("fire"); }},
+        {45, [&](Animator& a) { a.rightHandGoal = engine::ObjectRef(goal); }},
+        {60, [](Animator& a) { a.SetTrigger("reload"); }},
+        {80, [](Animator& a) { a.SetBool("falling", true); }},
+        {110, [](Animator& a) { a.SetBool("falling", false); a.SetFloat("speed", 0); }},
+    };
+    auto limbsOf = [](engine::SceneObject* o) {
+        std::vector<Rest> out;
+        const HumanoidPose* p = o->GetComponent<HumanoidPose>();
+        for (int i = 0; i < HumanoidPose::kLimbCount; ++i) {
+            const Transform* t = p->LimbTransform(static_cast<HumanoidPose::Limb>(i));
+            out.push_back({t->LocalPosition(), t->LocalRotation()});
+        }
+        return out;
+    };
+    const std::vector<Rest> rest = limbsOf(eager);
+    float moved = 0;
+    for (int frame = 0; frame < 140; ++frame) {
+        for (const Step& s : script)
+            if (s.frame == frame)
+                for (engine::SceneObject* o : {eager, lazy}) s.act(*o->GetComponent<Animator>());
+        tw.Frame();
+        goal->GetTransform().SetPosition({0.5f, 1 + 0.01f * static_cast<float>(frame), 0.6f});
+        if (frame % 35 != 34) continue;
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        EXPECT_TRUE(lazyPose->Pending());
+        lazyPose->Apply();
+        const std::vector<Rest> a = limbsOf(eager), b = limbsOf(lazy);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].position, b[i].position) << HumanoidPose::LimbName(static_cast<HumanoidPose::Limb>(i));
+            EXPECT_EQ(a[i].rotation, b[i].rotation) << HumanoidPose::LimbName(static_cast<HumanoidPose::Limb>(i));
+            moved = std::max(moved, glm::distance(a[i].position, rest[i].position));
+        }
+    }
+    EXPECT_GT(moved, 0.01f) << "the script should pose the limbs away from their rest";
+    tw->RemoveSystem(&reader);
 }
 
 TEST(PoseContent, EveryAnimatedCharacterTemplateIsPosedFromItsOwnAnimator) {

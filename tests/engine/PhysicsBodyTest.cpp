@@ -2,7 +2,10 @@
 // switch, forces, impulses and explosions, the collision matrix, fixed stepping,
 // determinism, content fields and the service's lifetime.
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Content.h"
 #include "tests/engine/PhysicsTestSupport.h"
@@ -385,6 +388,110 @@ TEST(PhysicsBody, ReadsItsFieldsFromContent) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, box);
     EXPECT_NEAR(hit->point.y, 1.0f, 1e-5f);
+}
+
+// A kinematic body without colliders (a living character's limb) costs the simulation
+// nothing while game code carries it about, and joins it from wherever its transform
+// is when something needs it: turned dynamic, given a collider, or jointed to a
+// dynamic body.
+TEST(PhysicsBody, AKinematicBodyWithoutCollidersJoinsOnlyWhenNeeded) {
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsScene&, SceneObject& limb)> need;
+        std::function<void(PhysicsScene&, SceneObject& limb)> check;  // after a second
+    };
+    const Case cases[] = {
+        {"turned dynamic", [](PhysicsScene&, SceneObject& limb) { limb.GetComponent<Rigidbody>()->SetKinematic(false); },
+         [](PhysicsScene&, SceneObject& limb) {
+             EXPECT_NEAR(30 - Y(&limb), 0.5f * kG, 0.15f) << "it falls from where it was carried";
+             EXPECT_NEAR(limb.GetTransform().Position().x, 7, 1e-4f);
+         }},
+        {"given a collider", [](PhysicsScene&, SceneObject& limb) { limb.AddComponent<BoxCollider>(); },
+         [](PhysicsScene& s, SceneObject& limb) {
+             EXPECT_EQ(Y(&limb), 30.0f) << "still kinematic";
+             EXPECT_EQ(s.HitName({7, 40, 0}, {0, -1, 0}), "Limb");
+         }},
+        {"jointed to a dynamic body", [](PhysicsScene& s, SceneObject& limb) {
+             SceneObject* bob = s.Box("Bob", {7, 28, 0}, {1, 1, 1});
+             Body(bob);
+             auto* j = bob->AddComponent<engine::Joint>();
+             j->connectedBody = engine::Handle<Rigidbody>(limb.GetComponent<Rigidbody>());
+             j->anchor = {0, 1, 0};
+             j->SetEnabled(false);
+             j->SetEnabled(true);
+         },
+         [](PhysicsScene& s, SceneObject&) {
+             EXPECT_GT(Y(s.tw->Find("Bob")), 27.5f) << "it hangs from the limb instead of falling";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsScene s;
+        s.Ground();
+        const std::size_t level = s.physics.SimulatedObjectCount();
+        SceneObject* limb = s.Object("Limb", {0, 10, 0});
+        limb->AddComponent<Rigidbody>()->SetKinematic(true);
+        EXPECT_EQ(s.physics.SimulatedObjectCount(), level);
+        for (int i = 0; i < 30; ++i) {
+            limb->GetTransform().SetPosition({7 * float(i) / 29, 10 + 20 * float(i) / 29, 0});
+            s.tw.Frame();
+        }
+        EXPECT_EQ(s.physics.SimulatedObjectCount(), level) << "carried about, it is still not simulated";
+        c.need(s, *limb);
+        EXPECT_GT(s.physics.SimulatedObjectCount(), level);
+        s.tw.Seconds(1);
+        c.check(s, *limb);
+    }
+}
+
+// Bodies and colliders leaving and coming back in a heap drop exactly their own
+// contacts: the others keep theirs and still rest on each other, never in each other
+// or in the ground.
+std::vector<Vec3> RunChurningHeap() {
+    PhysicsScene s;
+    s.Ground();
+    std::vector<SceneObject*> balls;
+    for (int i = 0; i < 40; ++i) {
+        SceneObject* b = s.Sphere("Ball", {0.9f * float(i % 4), 0.5f + 1.05f * float(i / 4), 0.9f * float(i % 3)}, 0.5f);
+        Body(b);
+        balls.push_back(b);
+    }
+    std::uint32_t seed = 99;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int frame = 0; frame < 360; ++frame) {
+        if (frame % 3 == 0 && frame < 300) {
+            // A ball's body leaves (the ball stays, held still) or comes back; a held
+            // ball's collider leaves or comes back. Nothing falls through anything.
+            SceneObject* b = balls[next() % balls.size()];
+            auto* body = b->GetComponent<Rigidbody>();
+            auto* collider = b->GetComponent<SphereCollider>();
+            if (body->Enabled())
+                body->SetEnabled(false);
+            else if (next() % 2 || !collider->Enabled())
+                collider->SetEnabled(!collider->Enabled());
+            else
+                body->SetEnabled(true);
+        }
+        if (frame == 300)
+            for (SceneObject* b : balls) {
+                b->GetComponent<SphereCollider>()->SetEnabled(true);
+                b->GetComponent<Rigidbody>()->SetEnabled(true);
+            }
+        s.tw.Frame();
+    }
+    std::vector<Vec3> out;
+    for (SceneObject* b : balls) out.push_back(b->GetTransform().Position());
+    return out;
+}
+
+TEST(PhysicsBody, BodiesComingAndGoingKeepEveryOtherContact) {
+    const std::vector<Vec3> heap = RunChurningHeap();
+    for (std::size_t i = 0; i < heap.size(); ++i) {
+        EXPECT_GT(heap[i].y, 0.45f) << "ball " << i << " sank into the ground";
+        for (std::size_t k = i + 1; k < heap.size(); ++k)
+            EXPECT_GT(glm::distance(heap[i], heap[k]), 0.9f) << "balls " << i << " and " << k << " are in each other";
+    }
+    EXPECT_EQ(heap, RunChurningHeap());
 }
 
 TEST(PhysicsService, TakesInObjectsMadeBeforeItAndOutlivesNone) {

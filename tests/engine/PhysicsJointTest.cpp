@@ -154,5 +154,37 @@ TEST(PhysicsJoint, FollowsItsBodiesInAndOut) {
     s.tw.Frames(3);
 }
 
+// The connected body changed while the joint holds: the joint keeps the bodies it
+// holds until it lets go (a body it holds leaving or turning kinematic must not leave
+// it holding a ghost), and takes the new one when it takes hold again.
+TEST(PhysicsJoint, AConnectedBodyChangedWhileLinkedCountsAtTheNextHold) {
+    PhysicsScene s;
+    SceneObject* top = s.Object("Top", {0, 10, 0});  // a body without colliders
+    auto* topBody = top->AddComponent<Rigidbody>();
+    topBody->SetUseGravity(false);
+    SceneObject* bob = s.Box("Bob", {0, 8, 0}, {1, 1, 1});
+    bob->AddComponent<Rigidbody>();
+    SceneObject* hook = s.Box("Hook", {4, 12, 0}, {1, 1, 1});
+    auto* hookBody = hook->AddComponent<Rigidbody>();
+    hookBody->SetKinematic(true);
+    auto* joint = bob->AddComponent<Joint>();
+    joint->connectedBody = engine::Handle<Rigidbody>(topBody);
+    joint->anchor = {0, 1, 0};
+    joint->SetEnabled(false);
+    joint->SetEnabled(true);
+    ASSERT_TRUE(joint->Linked());
+    s.tw.Frames(5);
+
+    joint->connectedBody = engine::Handle<Rigidbody>(hookBody);
+    topBody->SetKinematic(true);  // lets go of the top, takes the hook
+    EXPECT_TRUE(joint->Linked());
+    const Vec3 held = bob->GetTransform().TransformPoint({0, 1, 0});
+    s.tw.Seconds(1);
+    EXPECT_TRUE(Near(bob->GetTransform().TransformPoint({0, 1, 0}), held, 0.05f)) << "the hook holds it";
+    topBody->SetEnabled(false);
+    s.tw.Frames(5);
+    EXPECT_TRUE(joint->Linked());
+}
+
 }  // namespace
 }  // namespace physics_tests

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/engine/PhysicsTestSupport.h"
 
@@ -267,6 +270,113 @@ TEST(PhysicsRaycast, TransformsMovedByGameCodeCountAtTheNextQuery) {
     EXPECT_NEAR(s.Ray({-10, 0, 0}, {0, 0, 1})->distance, 2.5f, 1e-4f);
 }
 
+// Inside a frame moves are pushed once: the first query after the physics step sees
+// what game code moved before it; what moves after it is seen from the next frame on.
+// Colliders switched on or off count at once.
+TEST(PhysicsRaycast, InAFrameMovesCountFromTheFirstQueryOrTheNextFrame) {
+    PhysicsScene s;
+    SceneObject* box = s.Box("Box", {0, 0, 5}, {1, 1, 1});
+    SceneObject* wall = s.Box("Wall", {0, 0, 20}, {1, 1, 1});
+    struct Prober : engine::Component {
+        SceneObject* box = nullptr;
+        SceneObject* wall = nullptr;
+        PhysicsScene* s = nullptr;
+        int frame = 0;
+        std::vector<std::string> seen;
+        std::string Look() { return s->HitName({0, 0, 0}, {0, 0, 1}); }
+        void Update() override {
+            ++frame;
+            if (frame == 1) {
+                box->GetTransform().SetPosition({0, 0, 8});  // before the first query: counts
+                seen.push_back(Look() + " at " + std::to_string(s->Ray({0, 0, 0}, {0, 0, 1})->distance));
+                box->GetTransform().SetPosition({0, 0, -5});  // after it: next frame
+                seen.push_back(Look());
+                wall->GetComponent<BoxCollider>()->SetEnabled(false);  // at once
+                seen.push_back(Look());
+            } else if (frame == 2) {
+                seen.push_back(Look());
+            }
+        }
+    };
+    auto* p = s.tw.Create("Prober")->AddComponent<Prober>();
+    p->box = box;
+    p->wall = wall;
+    p->s = &s;
+    s.tw.Frames(3);
+    const std::vector<std::string> expected = {"Box at 7.500000", "Box", "Box", ""};
+    EXPECT_EQ(p->seen, expected);
+    // Between frames a query sees every move before it.
+    box->GetTransform().SetPosition({0, 0, 3});
+    EXPECT_NEAR(s.Ray({0, 0, 0}, {0, 0, 1})->distance, 2.5f, 1e-5f);
+}
+
+// Bodies moving every frame, the queries made inside the frames: the fast path, which
+// refiles only what moved, finds exactly what testing every collider finds, over a
+// city's grid and on an open floor where the bodies have no grid to be filed in.
+TEST(PhysicsQueryPaths, MovingBodiesAreFoundExactlyFrameAfterFrame) {
+    struct Case {
+        const char* name;
+        bool city;
+    };
+    for (const Case c : {Case{"city", true}, Case{"open floor", false}}) {
+        SCOPED_TRACE(c.name);
+        PhysicsScene s;
+        s.Box("Ground", {0, -0.5f, 0}, {200, 1, 200});
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> unit(0, 1);
+        if (c.city)
+            for (int ix = 0; ix < 10; ++ix)
+                for (int iz = 0; iz < 10; ++iz)
+                    s.Box("Block", {-36 + 8.0f * float(ix), 3, -36 + 8.0f * float(iz)}, {4, 6, 4});
+        std::vector<SceneObject*> movers;
+        for (int i = 0; i < 60; ++i) {
+            SceneObject* m = i % 3 ? s.Capsule("Mover", {0, 0, 0}, 0.4f, 1.8f) : s.Box("Mover", {0, 0, 0}, {1, 2, 1});
+            m->AddComponent<Rigidbody>()->SetKinematic(true);
+            movers.push_back(m);
+        }
+        struct Driver : engine::Component {
+            PhysicsScene* s = nullptr;
+            std::vector<SceneObject*>* movers = nullptr;
+            std::mt19937 rng{17};
+            int mismatches = 0, hits = 0;
+            void Update() override {
+                std::uniform_real_distribution<float> u(0, 1);
+                for (std::size_t i = 0; i < movers->size(); ++i) {
+                    engine::Transform& t = (*movers)[i]->GetTransform();
+                    // Mostly small steps; now and then far off the grid and back.
+                    const bool far = u(rng) < 0.02f;
+                    const Vec3 step{u(rng) - 0.5f, 0, u(rng) - 0.5f};
+                    t.SetPosition(far ? Vec3(300 * (u(rng) - 0.5f), 1, 300 * (u(rng) - 0.5f))
+                                      : glm::clamp(t.Position() + step, Vec3(-45, 1, -45), Vec3(45, 1, 45)));
+                    t.SetEulerAngles({0, 360 * u(rng), 0});
+                    // A query after each move, as bots look about.
+                    const Vec3 o{90 * (u(rng) - 0.5f), 0.5f + 2 * u(rng), 90 * (u(rng) - 0.5f)};
+                    const float a = 6.2831853f * u(rng);
+                    const Vec3 d{std::cos(a), 0.1f * (u(rng) - 0.5f), std::sin(a)};
+                    auto fast = s->physics.Raycast(QueryPath::Fast, o, d, 40);
+                    auto exact = s->physics.Raycast(QueryPath::Exhaustive, o, d, 40);
+                    hits += exact.has_value() && exact->collider->Object().Name() == "Mover";
+                    if (bool(fast) != bool(exact) || (fast && (fast->collider != exact->collider ||
+                                                               fast->distance != exact->distance)))
+                        ++mismatches;
+                    std::vector<Collider*> a1, a2;
+                    s->physics.OverlapSphere(QueryPath::Fast, o, 3, kAllLayers, false, a1);
+                    s->physics.OverlapSphere(QueryPath::Exhaustive, o, 3, kAllLayers, false, a2);
+                    mismatches += a1 != a2;
+                }
+            }
+        };
+        for (SceneObject* m : movers)
+            m->GetTransform().SetPosition({90 * (unit(rng) - 0.5f), 1, 90 * (unit(rng) - 0.5f)});
+        auto* d = s.tw.Create("Driver")->AddComponent<Driver>();
+        d->s = &s;
+        d->movers = &movers;
+        s.tw.Frames(60);
+        EXPECT_EQ(d->mismatches, 0);
+        EXPECT_GT(d->hits, 50) << "the rays should meet the movers often";
+    }
+}
+
 TEST(PhysicsRaycast, ShapeChangesCountAtTheNextQuery) {
     PhysicsScene s;
     SceneObject* o = s.Sphere("S", {0, 0, 10}, 1);
@@ -482,6 +592,68 @@ TEST(PhysicsQueryPaths, FastPathIsExactInAStreetGrid) {
         s.physics.OverlapSphere(QueryPath::Exhaustive, c, r, kAllLayers, false, exact);
         ASSERT_EQ(fast, exact) << "sphere " << i;
     }
+}
+
+// Sizes and places no level would have (a content file's 1e308, a scale that overflows,
+// not-a-number) must neither index the query structures out of range nor spoil the
+// answers about the sane colliders around them.
+TEST(PhysicsQueryPaths, AbsurdShapesNeitherBreakTheGridNorHideTheSaneOnes) {
+    PhysicsScene s;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0, 1);
+    s.Box("Ground", {0, -0.5f, 0}, {200, 1, 200});
+    for (int ix = 0; ix < 10; ++ix)
+        for (int iz = 0; iz < 10; ++iz)
+            s.Box("Block", {-36 + 8.0f * float(ix), 4, -36 + 8.0f * float(iz)}, {4 + 2 * unit(rng), 8, 4 + 2 * unit(rng)});
+    constexpr int kOdd = 5;  // the absurd ones' layer
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Odd {
+        const char* name;
+        std::function<void(PhysicsScene&)> make;
+    };
+    const Odd odd[] = {
+        {"infinite box", [&](PhysicsScene& p) { p.Box("Odd", {3, 1, 3}, {inf, inf, inf}, kOdd); }},
+        {"largest float box", [&](PhysicsScene& p) { p.Box("Odd", {-3, 1, 3}, {3e38f, 3e38f, 3e38f}, kOdd); }},
+        {"not-a-number box", [&](PhysicsScene& p) { p.Box("Odd", {3, 1, -3}, {nan, 2, 2}, kOdd); }},
+        {"huge sphere", [&](PhysicsScene& p) { p.Sphere("Odd", {0, 2, 0}, 1e30f, kOdd); }},
+        {"overflowing scale", [&](PhysicsScene& p) {
+             p.Capsule("Odd", {9, 1, 9}, 1e20f, 1e25f, kOdd)->GetTransform().SetLocalScale({1e30f, 1e30f, 1e30f});
+         }},
+        {"far away", [&](PhysicsScene& p) { p.Box("Odd", {1e30f, 0, -1e30f}, {1, 1, 1}, kOdd); }},
+        {"at infinity", [&](PhysicsScene& p) { p.Sphere("Odd", {inf, 0, 0}, 1, kOdd); }},
+        {"nowhere", [&](PhysicsScene& p) { p.Box("Odd", {nan, nan, nan}, {1, 1, 1}, kOdd); }},
+    };
+    for (const Odd& o : odd) o.make(s);
+    // Moving ones too: filed with the bodies, over the same grid.
+    for (const Odd& o : odd) {
+        o.make(s);
+        s.tw->FindObjectsOfType<Collider>().back()->Object().AddComponent<Rigidbody>()->SetKinematic(true);
+    }
+    s.tw.Frame();
+    const std::uint32_t sane = kAllLayers & ~LayerBit(kOdd);
+    for (int i = 0; i < 3000; ++i) {
+        const Vec3 origin{-50 + 100 * unit(rng), 0.2f + 10 * unit(rng), -50 + 100 * unit(rng)};
+        const float a = 6.2831853f * unit(rng);
+        const Vec3 d{std::cos(a), 0.4f * (unit(rng) - 0.7f), std::sin(a)};
+        for (std::uint32_t mask : {sane, kAllLayers}) {
+            auto fast = s.physics.Raycast(QueryPath::Fast, origin, d, 60, mask);
+            auto exact = s.physics.Raycast(QueryPath::Exhaustive, origin, d, 60, mask);
+            ASSERT_EQ(bool(fast), bool(exact)) << "ray " << i;
+            if (!fast) continue;
+            ASSERT_EQ(fast->collider, exact->collider) << "ray " << i;
+            ASSERT_EQ(fast->distance, exact->distance) << "ray " << i;
+            if (mask == sane) {
+                EXPECT_NE(fast->collider->Object().Name(), "Odd");
+            }
+        }
+        std::vector<Collider*> fast, exact;
+        s.physics.OverlapSphere(QueryPath::Fast, origin, 3, sane, false, fast);
+        s.physics.OverlapSphere(QueryPath::Exhaustive, origin, 3, sane, false, exact);
+        ASSERT_EQ(fast, exact) << "sphere " << i;
+    }
+    // The sane ones are still found where they are.
+    EXPECT_EQ(s.HitName({-36, 20, -36}, {0, -1, 0}, 100, sane), "Block");
+    EXPECT_EQ(s.HitName({-40, 20, 40}, {0, -1, 0}, 100, sane), "Ground");
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // A killed character falls as one figure: its limbs stay jointed through a missile's
-// blast and come to rest on the ground, near where it fell.
+// blast and come to rest on the ground, near where it fell; and it falls the same
+// whether or not anything drew it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/HumanoidPose.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "tests/game/CombatFixture.h"
@@ -71,6 +76,81 @@ TEST(Ragdoll, AMissileKillLeavesOneFigureThatComesToRestOnTheGround) {
         EXPECT_LT(glm::length(b->Velocity()), 0.5f) << b->Object().Name();
         EXPECT_TRUE(b->IsSleeping()) << b->Object().Name() << ": a body at rest should cost nothing";
     }
+}
+
+// While it lives a character is one body in the simulation, its capsule: the limbs
+// wait outside it, whatever the pose does to them, and take its place at death.
+TEST(Ragdoll, ALivingCharactersLimbsJoinTheSimulationOnlyAtDeath) {
+    engine::LogCapture quiet;
+    CombatWorld w;
+    w.Box({0, -0.5f, 0}, {80, 1, 80});
+    CharacterParameters* shooter = w.Spawn("TestPlayer", {0, 0, -12});
+    const std::size_t withShooter = w.physics().SimulatedObjectCount();
+    CharacterParameters* bot = w.Spawn("BotRunner", {0, 0, 0});
+    bot->Object().GetComponent<engine::Animator>()->SetFloat("speed", 5);
+    w.tw().Frames(30);
+    EXPECT_EQ(w.physics().SimulatedObjectCount(), withShooter + 1) << "the capsule alone";
+    bot->MakeDamage(1000, Vec3(0), w.Projectile(shooter));
+    w.tw().Frame();
+    EXPECT_EQ(w.physics().SimulatedObjectCount(), withShooter + engine::HumanoidPose::kLimbCount)
+        << "the limbs, and no capsule";
+}
+
+// A character killed mid-stride falls the same whether its pose was written every
+// frame (drawn, as in a window) or only when the ragdoll took the limbs over (headless).
+struct Fall {
+    std::vector<Vec3> atDeath, later;  // limb positions in the world
+    std::vector<engine::Quat> turnAtDeath, turnLater;
+    float legSwing = 0;  // degrees the left leg was turned from its rest at death
+};
+
+Fall KillMidStride(bool drawn) {
+    engine::LogCapture quiet;
+    CombatWorld w;
+    w.physics().SetGravity({0, -9.81f, 0});
+    w.Box({0, -0.5f, 0}, {80, 1, 80});
+    CharacterParameters* shooter = w.Spawn("TestPlayer", {0, 0, -12});
+    CharacterParameters* bot = w.Spawn("BotRunner", {0, 0, 0});
+    auto* pose = bot->Object().GetComponent<engine::HumanoidPose>();
+    const engine::Quat legRest = pose->LimbTransform(engine::HumanoidPose::LegL)->LocalRotation();
+    // What the renderer does every frame: read, and so write, the pose.
+    struct Reader : engine::FrameSystem {
+        engine::HumanoidPose* pose = nullptr;
+        void Render() override { pose->Apply(); }
+    } reader;
+    reader.pose = pose;
+    if (drawn) w.world().AddSystem(&reader);
+    auto* anim = bot->Object().GetComponent<engine::Animator>();
+    anim->SetFloat("speed", 5);
+    anim->SetController("rifle");
+    w.tw().Frames(37);
+    bot->MakeDamage(1000, bot->GetTransform().Position() + Vec3(0, 1.3f, -0.3f), w.Projectile(shooter));
+    Fall f;
+    auto limbs = [&](std::vector<Vec3>& at, std::vector<engine::Quat>& turn) {
+        for (int i = 0; i < engine::HumanoidPose::kLimbCount; ++i) {
+            const engine::Transform* t = pose->LimbTransform(static_cast<engine::HumanoidPose::Limb>(i));
+            at.push_back(t->Position());
+            turn.push_back(t->Rotation());
+        }
+    };
+    limbs(f.atDeath, f.turnAtDeath);
+    const engine::Quat leg = pose->LimbTransform(engine::HumanoidPose::LegL)->LocalRotation();
+    f.legSwing = glm::degrees(2 * std::acos(std::min(1.0f, std::abs(glm::dot(leg, legRest)))));
+    w.tw().Frames(60);
+    limbs(f.later, f.turnLater);
+    if (drawn) w.world().RemoveSystem(&reader);
+    return f;
+}
+
+TEST(Ragdoll, TakesOverTheSamePoseWhetherOrNotTheCharacterWasDrawn) {
+    const Fall drawn = KillMidStride(true);
+    const Fall headless = KillMidStride(false);
+    EXPECT_GT(drawn.legSwing, 5.0f) << "killed mid-stride, not standing at rest";
+    EXPECT_EQ(drawn.atDeath, headless.atDeath);
+    EXPECT_EQ(drawn.turnAtDeath, headless.turnAtDeath);
+    EXPECT_EQ(drawn.later, headless.later);
+    EXPECT_EQ(drawn.turnLater, headless.turnLater);
+    EXPECT_NE(drawn.atDeath, drawn.later) << "the ragdoll should have fallen";
 }
 
 }  // namespace
