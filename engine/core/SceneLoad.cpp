@@ -259,7 +259,7 @@ bool World::BuildStep(LoadState& s, bool unlimited) {
 
 bool World::StartServiceWork(LoadState& s, bool onThisThread) {
     RefreshRootList(s);
-    const BuiltScene scene{s.recipe->name, s.rootList};
+    const BuiltScene scene{s.recipe->name, s.rootList, s.recipe->seed, s.recipe->contentHash};
     // Prepare may add or remove works: walk a copy and skip those removed meanwhile.
     const std::vector<SceneLoadWork*> works = _loading->works;
     for (SceneLoadWork* work : works) {

@@ -74,6 +74,10 @@ struct SceneLoadJob {
 struct BuiltScene {
     const std::string& name;
     const std::vector<SceneObject*>& roots;  // recipe order
+    // The scene file's seed and the hash of its expanded recipes (templates included):
+    // together what a cache of work derived from the scene is keyed by.
+    std::uint64_t seed = 0;
+    std::uint64_t contentHash = 0;
 };
 
 // Registered on the World (World::AddSceneLoadWork) by a service that has work to do

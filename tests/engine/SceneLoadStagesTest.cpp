@@ -53,6 +53,7 @@ public:
     std::shared_ptr<JobControls> controls = std::make_shared<JobControls>();
     int installed = -1;
     std::string installedFor;
+    std::uint64_t seenSeed = 0, seenHash = 0;  // what a cache of the work would be keyed by
 
     float Weight() const override { return 3; }  // three times the parse and the build
 
@@ -68,6 +69,8 @@ public:
                 rects.push_back({p.x - half.x, p.z - half.z, p.x + half.x, p.z + half.z});
             }
         Note(engine::Str("work.prepare ", scene.name, " ", rects.size()));
+        seenSeed = scene.seed;
+        seenHash = scene.contentHash;
         if (rects.empty()) return {};
         auto covered = std::make_shared<int>(0);
         engine::SceneLoadJob job;
@@ -127,7 +130,7 @@ public:
 
 // Two 2 x 2 m footprints, one through a scaled parent: 128 cells of a quarter metre.
 constexpr int kYardCells = 2 * static_cast<int>(2 * 2 / (Footprint::kCell * Footprint::kCell));
-const char* const kYard = R"({"scene": "Yard", "objects": [
+const char* const kYard = R"({"scene": "Yard", "seed": 77, "objects": [
     {"name": "Wall", "position": [10, 0, 10], "components": [{"type": "Stages.Box", "size": [2, 1, 2]}]},
     {"name": "Yard", "position": [-20, 0, 0], "scale": [2, 1, 2], "children": [
         {"name": "Crate", "position": [0, 0, 2], "components": [{"type": "Stages.Box"}]}]},
@@ -309,6 +312,15 @@ TEST_F(Stages, LoadingAtOnceRunsServiceWorkBeforeWaking) {
     ASSERT_TRUE(world->LoadSceneNow("Yard"));
     EXPECT_EQ(HookLog(), (Lines{"work.prepare Yard 2", "Old.OnDisable", "Old.OnDestroy", "work.apply",
                                 engine::Str("Gate.Awake sees ", kYardCells)}));
+}
+
+TEST_F(Stages, AServiceIsToldTheScenesSeedAndContentHashToKeyItsCache) {
+    Start(true);
+    ASSERT_TRUE(world->LoadSceneNow("Yard"));
+    const auto recipe = world->Content()->LoadScene("Yard");
+    EXPECT_EQ(footprint.seenSeed, 77u);
+    EXPECT_NE(recipe->contentHash, 0u);
+    EXPECT_EQ(footprint.seenHash, recipe->contentHash);
 }
 
 TEST_F(Stages, ASceneWithNothingForAServiceSkipsTheStage) {
