@@ -29,6 +29,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "bench/BenchCity.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -90,20 +91,7 @@ struct Crowd {
 
     Crowd() {
         std::mt19937 rng(12345);
-        std::uniform_real_distribution<float> unit(0, 1);
-        auto box = [&](const Vec3& at, const Vec3& size) {
-            engine::SceneObject* o = tw.Create("Building");
-            o->GetTransform().SetPosition(at);
-            o->AddComponent<engine::BoxCollider>()->SetSize(size);
-        };
-        box({0, -0.5f, 0}, {300, 1, 300});
-        for (int ix = 0; ix < 20; ++ix)
-            for (int iz = 0; iz < 20; ++iz) {
-                if (unit(rng) < 0.02f) continue;
-                const float w = 4.5f + 1.5f * unit(rng), d = 4.5f + 1.5f * unit(rng);
-                const float h = 4 + 21 * unit(rng);
-                box({-76 + 8 * float(ix), h / 2, -76 + 8 * float(iz)}, {w, h, d});
-            }
+        bench_support::BuildBoxCity(tw, rng);
         tw.Frame();  // the city settles into the query grid before anyone arrives
     }
 

@@ -18,6 +18,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Physics.h"
+#include "bench/BenchCity.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -40,23 +41,8 @@ struct City {
     City() {
         std::mt19937 rng(12345);
         std::uniform_real_distribution<float> unit(0, 1);
-        auto box = [&](const Vec3& at, const Vec3& size) {
-            engine::SceneObject* o = tw.Create("Building");
-            o->GetTransform().SetPosition(at);
-            o->AddComponent<engine::BoxCollider>()->SetSize(size);
-        };
-        box({0, -0.5f, 0}, {300, 1, 300});
-        // 20 x 20 blocks of 8 m, a 2-3.5 m street between them; a few lots stay empty.
-        const float pitch = 8;
-        for (int ix = 0; ix < 20; ++ix)
-            for (int iz = 0; iz < 20; ++iz) {
-                if (unit(rng) < 0.02f) continue;
-                const float w = 4.5f + 1.5f * unit(rng), d = 4.5f + 1.5f * unit(rng);
-                const float h = 4 + 21 * unit(rng);
-                const Vec3 centre{-76 + pitch * float(ix), h / 2, -76 + pitch * float(iz)};
-                box(centre, {w, h, d});
-                ++buildings;
-            }
+        buildings = bench_support::BuildBoxCity(tw, rng);
+        const float pitch = bench_support::kCityPitch;
         // Characters stand in the streets.
         for (int i = 0; i < 60; ++i) {
             const float along = -80 + 160 * unit(rng);
