@@ -78,6 +78,7 @@ struct Mix {
     int lateTickers = 0;
     int idle = 0;
     int routines = 0;
+    bool profiled = false;  // the frame profiler on (battle --profile)
 };
 
 constexpr float kFrameTime = 1.0f / 60.0f;
@@ -111,6 +112,7 @@ void BM_Frame(benchmark::State& state, Mix mix) {
     std::uint64_t wakes = 0;  // outlives the world, whose routines point at it
     testing_support::TestWorld tw({.frameTime = kFrameTime, .withContent = false});
     Build(tw, mix, &wakes);
+    tw->Profiler().SetEnabled(mix.profiled);
     tw.Frames(kWarmUpFrames);
 
     const std::uint64_t wakesBefore = wakes;
@@ -133,6 +135,8 @@ void BM_Frame(benchmark::State& state, Mix mix) {
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Frame, Full, Mix{.movers = 1, .tickers = 5, .lateTickers = 2, .idle = 2, .routines = 1000});
+BENCHMARK_CAPTURE(BM_Frame, FullProfiled,
+                  Mix{.movers = 1, .tickers = 5, .lateTickers = 2, .idle = 2, .routines = 1000, .profiled = true});
 BENCHMARK_CAPTURE(BM_Frame, IdleComponents, Mix{.idle = 10});
 BENCHMARK_CAPTURE(BM_Frame, RoutinesOnly, Mix{.idle = 1, .routines = 1000});
 BENCHMARK_CAPTURE(BM_Frame, EmptyWorld, Mix{.objects = 0});

@@ -37,6 +37,7 @@ void FrameProfiler::Reset() {
     _slots.clear();
     for (auto& m : _byType) m.clear();
     _bySystem.clear();
+    for (auto& t : _lastType) t = nullptr;
 }
 
 FrameProfiler::Slot& FrameProfiler::SlotFor(Kind kind, const std::type_info& type, const Component* c) {
@@ -55,7 +56,14 @@ FrameProfiler::Slot& FrameProfiler::SlotFor(Kind kind, const std::type_info& typ
 }
 
 void FrameProfiler::AddComponent(Kind kind, const Component& c, Clock::duration spent) {
-    Slot& s = SlotFor(kind, typeid(c), &c);
+    const std::type_info& type = typeid(c);
+    const auto k = static_cast<std::size_t>(kind);
+    if (_lastType[k] != &type) {
+        const Slot& found = SlotFor(kind, type, &c);
+        _lastType[k] = &type;
+        _lastSlot[k] = static_cast<std::uint32_t>(&found - _slots.data());
+    }
+    Slot& s = _slots[_lastSlot[k]];
     s.ns += std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count();
     ++s.entry.calls;
 }

@@ -71,6 +71,9 @@ private:
     // By the exact type's type_info, one map per kind (a few dozen types at most).
     std::unordered_map<const std::type_info*, std::uint32_t> _byType[4];
     std::vector<std::pair<SystemKey, std::uint32_t>> _bySystem;  // a handful: searched in order
+    // The last type seen per kind and its slot: lists of one type often run together.
+    const std::type_info* _lastType[4] = {};
+    std::uint32_t _lastSlot[4] = {};
 };
 
 }  // namespace engine

@@ -239,15 +239,18 @@ template <void (Component::*Hook)(), bool kProfiled>
 void World::RunHooks(const std::vector<Component*>& list, [[maybe_unused]] FrameProfiler::Kind kind) {
     // _enableNotified is "enabled, created and active in the hierarchy" kept on the
     // component itself, so the check reads no other object.
+    // Profiled, one clock read a hook: each hook's time runs from the previous one's end
+    // (the skip checks between them count with the next hook).
+    [[maybe_unused]] SteadyClock::time_point last;
+    if constexpr (kProfiled) last = SteadyClock::now();
     for (std::size_t i = 0, n = list.size(); i < n; ++i) {
         Component* c = list[i];
         if (!(c->_started && c->_enableNotified)) continue;
+        (c->*Hook)();
         if constexpr (kProfiled) {
-            const auto t0 = SteadyClock::now();
-            (c->*Hook)();
-            _profiler.AddComponent(kind, *c, SteadyClock::now() - t0);
-        } else {
-            (c->*Hook)();
+            const auto now = SteadyClock::now();
+            _profiler.AddComponent(kind, *c, now - last);
+            last = now;
         }
     }
 }
