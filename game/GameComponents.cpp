@@ -5,6 +5,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Content.h"
 #include "engine/anim/Animator.h"
+#include "engine/nav/NavMeshModifier.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiSystem.h"
@@ -51,6 +52,7 @@ void RegisterAll() {
     engine::RegisterAnimComponents();
     engine::RegisterUiComponents();
     engine::RegisterPhysicsComponents();
+    engine::RegisterNavComponents();
     Add<AIModule::AimModule>();
     Add<AIModule::EnemyController>();
     Add<AIModule::NicknameGenerator>();

@@ -12,6 +12,7 @@ std::unique_ptr<World> StartWorld(const StartOptions& options) {
     world->EmplaceService<TweenManager>();
     if (options.ui) world->EmplaceService<UiSystem>();
     if (options.physics) world->EmplaceService<PhysicsWorld>(*world, options.physicsSettings);
+    if (options.navigation) world->EmplaceService<NavigationService>(*world, options.navigationSettings);
     return world;
 }
 

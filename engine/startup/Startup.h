@@ -7,8 +7,10 @@
 //   tweens     TweenManager   always
 //   ui         UiSystem       widget layout and buttons (needs input to press them)
 //   physics    PhysicsWorld   bodies, triggers, queries
+//   navigation NavigationService  the scene's navigation mesh, built at every scene
+//                              load, and the crowd that moves the agents
 // The World owns them. Teardown: every object first (destroy hooks may still call any
-// service), then the services newest first: physics, ui, tweens, input.
+// service), then the services newest first: navigation, physics, ui, tweens, input.
 // Frame systems that need a display (the renderer) are added by the windowed game
 // after this, with World::EmplaceService.
 #pragma once
@@ -16,6 +18,7 @@
 #include <memory>
 
 #include "engine/core/World.h"
+#include "engine/nav/NavigationService.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -26,6 +29,8 @@ struct StartOptions {
     bool ui = false;
     bool physics = true;
     PhysicsSettings physicsSettings;
+    bool navigation = true;
+    NavSettings navigationSettings;
 };
 
 // A new World with the services the options ask for; it is the current World.

@@ -1,0 +1,50 @@
+// The Detour objects behind NavigationService and the agents' side of the crowd.
+#pragma once
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <vector>
+
+#include "engine/nav/NavMeshBuild.h"
+
+namespace engine {
+class NavigationService;
+class NavMeshAgent;
+namespace nav_detail {
+
+struct NavImpl {
+    explicit NavImpl(NavigationService& service);
+    ~NavImpl();
+
+    NavigationService& service;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtCrowd* crowd = nullptr;
+    dtQueryFilter filter;        // every walkable polygon
+    dtQueryFilter groundFilter;  // and not off the main ground
+    // Agents in the order they were enabled: the order they join a new crowd in.
+    std::vector<NavMeshAgent*> agents;
+    std::vector<NavMeshAgent*> bySlot;  // crowd index to agent
+    bool warnedFull = false;
+
+    void Clear();
+    void DetachAll();  // the service goes: agents forget it
+    // Replaces the mesh; agents rejoin on it in their order.
+    void Install(const NavMeshData& data);
+    // Nearest polygon within the extents; 0 when none.
+    dtPolyRef Nearest(const float* point, const float* extents, float* nearest) const;
+
+    void AddAgent(NavMeshAgent& agent);
+    void RemoveAgent(NavMeshAgent& agent);
+    bool Join(NavMeshAgent& agent);  // onto the crowd at its object's position
+    void Leave(NavMeshAgent& agent);
+    bool Place(NavMeshAgent& agent, const float* position);  // teleport on the crowd
+    void RequestTarget(NavMeshAgent& agent);
+    void UpdateParams(NavMeshAgent& agent);
+    void Step(float dt);
+};
+
+}  // namespace nav_detail
+}  // namespace engine
