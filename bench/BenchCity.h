@@ -14,10 +14,10 @@ namespace bench_support {
 inline constexpr float kCityPitch = 8;
 
 // Returns the number of buildings (the ground not counted).
-inline int BuildBoxCity(testing_support::TestWorld& tw, std::mt19937& rng) {
+inline int BuildBoxCity(engine::World& world, std::mt19937& rng) {
     std::uniform_real_distribution<float> unit(0, 1);
     auto box = [&](const engine::Vec3& at, const engine::Vec3& size) {
-        engine::SceneObject* o = tw.Create("Building");
+        engine::SceneObject* o = world.CreateObject("Building");
         o->GetTransform().SetPosition(at);
         o->AddComponent<engine::BoxCollider>()->SetSize(size);
     };
@@ -33,5 +33,7 @@ inline int BuildBoxCity(testing_support::TestWorld& tw, std::mt19937& rng) {
         }
     return buildings;
 }
+
+inline int BuildBoxCity(testing_support::TestWorld& tw, std::mt19937& rng) { return BuildBoxCity(tw.world(), rng); }
 
 }  // namespace bench_support

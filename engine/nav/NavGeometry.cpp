@@ -43,13 +43,6 @@ std::uint64_t NavGeometry::Hash() const {
 
 namespace {
 
-// Will the object be active once its scene is switched in?
-bool ActiveAlongPath(const SceneObject& object) {
-    for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
-        if (!t->Object().ActiveSelf()) return false;
-    return true;
-}
-
 NavArea AreaOf(const SceneObject& object) {
     for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
         if (const auto* m = t->Object().GetComponent<NavMeshModifier>()) return m->Area();
@@ -116,8 +109,10 @@ void Collect(NavGeometry& g, SceneObject& object) {
 
 NavGeometry CollectNavGeometry(const std::vector<SceneObject*>& roots) {
     NavGeometry g;
+    // Roots of a scene still being built hang under an inactive holder: only the
+    // active flags from each root down say what will be active.
     for (SceneObject* root : roots)
-        if (root && ActiveAlongPath(*root)) Collect(g, *root);
+        if (root) Collect(g, *root);
     return g;
 }
 

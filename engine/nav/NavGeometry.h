@@ -38,8 +38,9 @@ struct NavGeometry {
     std::uint64_t Hash() const;
 };
 
-// Copies the static colliders under `roots` (inactive objects included when their own
-// active flags say they will be active; see NavMeshModifier.h for what counts).
+// Copies the static colliders of `roots` and their descendants whose own active flags,
+// from the root down, are set (so a scene still being built counts as it will be once
+// switched in; see NavMeshModifier.h for what counts).
 // Spheres and capsules count as their bounding boxes.
 NavGeometry CollectNavGeometry(const std::vector<SceneObject*>& roots);
 

@@ -67,6 +67,9 @@ OffMeshLinks RoofLinks(const NavGeometry& g, const NavBuildSettings& s) {
                 if (glm::dot(normal, in) < 0) normal = -normal;
                 const Vec3 start = onEdge + normal * inset;
                 const Vec3 end = Vec3(onEdge.x, bottom, onEdge.z) - normal * outset;
+                // Off the edge of the world (the ground's own rim): nothing to land on.
+                if (end.x < g.boundsMin.x || end.x > g.boundsMax.x || end.z < g.boundsMin.z || end.z > g.boundsMax.z)
+                    continue;
                 links.verts.insert(links.verts.end(), {start.x, start.y, start.z, end.x, end.y, end.z});
                 links.radii.push_back(s.agentRadius * 2);
                 links.dirs.push_back(DT_OFFMESH_CON_BIDIR);

@@ -70,7 +70,10 @@ void BuildOrLoad(const NavGeometry& g, const std::string& name, const NavSetting
     out.report.links = out.data.linkCount;
 }
 
+// One line per build while the cache is on (what it saved, or why it did not); with
+// it off (tests, tools) the build is silent and LastBuild() tells.
 void LogReport(const NavBuildReport& r, const std::string& cacheNote, bool useCache) {
+    if (!useCache) return;
     if (r.triangles == 0) {
         Log::Message(Str("navigation mesh for ", r.scene, ": no static geometry"));
         return;

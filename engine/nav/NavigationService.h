@@ -4,8 +4,9 @@
 //
 // Every scene load builds the new scene's mesh on the loading thread (SceneLoadWork:
 // the geometry is copied at Prepare, built or read from the disk cache on the thread,
-// installed at the switch); the log gets one line per load saying which and how long.
-// A cache file that is missing, stale or damaged is rebuilt, never trusted. Between
+// installed at the switch). With the cache on, the log gets one line per build saying
+// whether the cache was used and how long it took, or why not: a file that is missing,
+// stale or damaged is rebuilt, never trusted. LastBuild() has the same figures. Between
 // loads the mesh changes only through Build (tests, tools, scenes made by hand).
 //
 // The service steps the crowd in the World's Update phase (after every component's
