@@ -11,9 +11,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavigationService.h"
 #include "game/GameStartup.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/OverlayText.h"
 #include "engine/ui/UiRenderer.h"
@@ -85,7 +87,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     std::printf("Seed %llu, scene %s in a %dx%d window (%s)\n", static_cast<unsigned long long>(o.seed),
                 o.scene.c_str(), window->Width(), window->Height(), window->GlVersion().c_str());
     std::printf("Keys: Tab next character, F free camera (WASD, Q/E, arrows), F3 frame times, "
-                "F11 fullscreen, F12 screenshot, Esc quit\n");
+                "N navigation mesh and paths, F11 fullscreen, F12 screenshot, Esc quit\n");
     std::fflush(stdout);
 
     FrameTimes times;
@@ -100,6 +102,11 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
         ui.SetScreenSize(w, h);
         renderer.SetViewport(w, h);
         if (input.WasPressed(engine::Key::F3)) overlay.SetVisible(!overlay.Visible());
+        if (input.WasPressed(engine::Key::N))
+            if (auto* nav = world.GetService<engine::NavigationService>()) {
+                nav->SetDebugView(!nav->DebugView());
+                engine::DebugDraw::Enabled = nav->DebugView();
+            }
 
         const auto now = Clock::now();
         const float dt = std::chrono::duration<float>(now - last).count();

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cfloat>
 
+#include "engine/core/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavCache.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/internal/NavImpl.h"
@@ -168,6 +170,51 @@ void NavigationService::Update(float gameDeltaTime) {
     const float dt = std::min(gameDeltaTime, _settings.maxCrowdStep);
     if (dt <= 0) return;
     _impl->Step(dt);
+    if (_debugView && DebugDraw::Enabled) DrawDebugView();
+}
+
+void NavigationService::DrawDebugView() const {
+    const dtNavMesh* mesh = _impl->mesh;
+    const Camera* camera = Camera::Main();
+    const Vec3 around = camera ? camera->GetTransform().Position() : Vec3(0);
+    const float r2 = _debugRadius * _debugRadius;
+    auto near = [&](const float* p) {
+        const float dx = p[0] - around.x, dz = p[2] - around.z;
+        return dx * dx + dz * dz < r2;
+    };
+    const Vec3 lift(0, 0.05f, 0);  // above the ground it outlines
+    const Color outline{0.2f, 0.9f, 0.4f, 1}, link{0.2f, 0.5f, 1, 1}, path{1, 0.6f, 0.1f, 1};
+    for (int t = 0; t < mesh->getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh->getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& poly = tile->polys[i];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+                const float* a = &tile->verts[poly.verts[0] * 3];
+                const float* b = &tile->verts[poly.verts[1] * 3];
+                if (near(a)) DebugDraw::DrawLine(Vec3(a[0], a[1], a[2]), Vec3(b[0], b[1], b[2]), link, 0);
+                continue;
+            }
+            // Only edges with nothing beyond them: the outline of where agents can go.
+            for (int k = 0; k < poly.vertCount; ++k) {
+                if (poly.neis[k] != 0) continue;
+                const float* a = &tile->verts[poly.verts[k] * 3];
+                const float* b = &tile->verts[poly.verts[(k + 1) % poly.vertCount] * 3];
+                if (near(a))
+                    DebugDraw::DrawLine(Vec3(a[0], a[1], a[2]) + lift, Vec3(b[0], b[1], b[2]) + lift, outline, 0);
+            }
+        }
+    }
+    for (int slot = 0; slot < _impl->crowd->getAgentCount(); ++slot) {
+        const dtCrowdAgent* ag = _impl->crowd->getAgent(slot);
+        if (!ag->active) continue;
+        Vec3 from(ag->npos[0], ag->npos[1], ag->npos[2]);
+        for (int c = 0; c < ag->ncorners; ++c) {
+            const Vec3 to(ag->cornerVerts[c * 3], ag->cornerVerts[c * 3 + 1], ag->cornerVerts[c * 3 + 2]);
+            DebugDraw::DrawLine(from + lift, to + lift, path, 0);
+            from = to;
+        }
+    }
 }
 
 std::size_t NavigationService::AgentCount() const { return _impl->agents.size(); }

@@ -108,14 +108,22 @@ public:
 
     // For tests and the debug view: the mesh's polygons as triangles (x, y, z each).
     std::vector<Vec3> DebugTriangles() const;
+    // The debug view: while on (and DebugDraw is enabled), each Update draws, for that
+    // frame only, the mesh's outline and its links within `radius` metres of the main
+    // camera and every agent's path ahead of it as DebugDraw lines.
+    void SetDebugView(bool on, float radius = 45) { _debugView = on, _debugRadius = radius; }
+    bool DebugView() const { return _debugView; }
     std::size_t AgentCount() const;
 
 private:
     friend class NavMeshAgent;
     friend struct nav_detail::NavImpl;
+    void DrawDebugView() const;
     World& _world;
     NavSettings _settings;
     NavBuildReport _lastBuild;
+    bool _debugView = false;
+    float _debugRadius = 45;
     std::unique_ptr<nav_detail::NavImpl> _impl;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/render/RenderComponents.h"
 #include "tests/engine/NavTestSupport.h"
 
 namespace {
@@ -206,6 +207,38 @@ std::vector<Vec3> CrowdRun() {
 TEST(NavAgent, TheSameCrowdWalksTheSameWay) {
     const std::vector<Vec3> first = CrowdRun();
     EXPECT_EQ(first, CrowdRun());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NavDebugView, DrawsTheOutlineLinksAndPathsForTheFrameOnly) {
+    engine::DebugDraw::Enabled = true;
+    {
+        auto w = nav_test::NavWorld();
+        Ground(*w, 40);
+        Box(*w, "Roof", Vec3(8, 0, 8), Vec3(8, 5, 8));
+        ASSERT_TRUE(Nav(*w).BuildContentScene());
+        NavMeshAgent* a = Agent(*w, Vec3(-10, 0, -10));
+        a->SetDestination(Vec3(10, 0, -10));
+        Nav(*w).SetDebugView(true);
+        w->StepFixed();
+        w->StepFixed();
+        int outline = 0, links = 0, paths = 0;
+        for (const auto& l : engine::DebugDraw::Lines()) {
+            outline += l.color.g > 0.8f;
+            links += l.color.b > 0.9f;
+            paths += l.color.r > 0.9f;
+        }
+        EXPECT_GT(outline, 8);
+        EXPECT_GT(links, 0);
+        EXPECT_GT(paths, 0);
+        Nav(*w).SetDebugView(false);
+        w->StepFixed();
+        EXPECT_TRUE(engine::DebugDraw::Lines().empty());
+    }
+    engine::DebugDraw::Enabled = false;
 }
 
 }  // namespace
