@@ -257,7 +257,10 @@ NavMeshData BuildNavMesh(const NavGeometry& g, const NavBuildSettings& s, const 
     std::copy(worldMin, worldMin + 3, out.origin);
     out.tileWidth = tileWorld;
     out.maxTiles = tilesX * tilesZ;
-    out.maxPolys = 1 << 14;  // 32-bit refs: tile and polygon bits share 22 bits
+    // 32-bit polygon refs: tile and polygon bits share 22 (the rest is the salt).
+    int tileBits = 0;
+    while ((1 << tileBits) < out.maxTiles) ++tileBits;
+    out.maxPolys = 1 << std::clamp(22 - tileBits, 6, 14);
 
     rcContext ctx(false);
     std::vector<unsigned char> triAreas;

@@ -176,3 +176,22 @@ TEST(NavMesh, RandomPointsFollowTheStreamAndGroundOnlyLeavesRoofsOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavMesh, AMapOfThousandsOfTilesFitsThePolygonReferences) {
+    // 75 x 75 tiles: more tiles leave fewer reference bits for each tile's polygons.
+    engine::NavSettings s;
+    s.useCache = false;
+    s.build.cellSize = 1;
+    s.build.tileSize = 8;
+    auto w = nav_test::NavWorld(s);
+    Ground(*w, 600);
+    ASSERT_TRUE(Nav(*w).BuildContentScene());
+    EXPECT_GT(Nav(*w).LastBuild().tiles, 5000u);
+    std::vector<Vec3> corners;
+    EXPECT_EQ(Nav(*w).FindPath(Vec3(-280, 0, -280), Vec3(280, 0, 280), corners), NavPathStatus::Complete);
+    EXPECT_NEAR(corners.back().x, 280, 1.f);
+}
+
+}  // namespace
