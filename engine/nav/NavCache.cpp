@@ -5,7 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -135,7 +139,10 @@ bool NavCache::Store(const std::string& sceneName, std::uint64_t key, const NavM
     std::error_code ec;
     const std::filesystem::path target(path);
     std::filesystem::create_directories(target.parent_path(), ec);
-    const std::filesystem::path temp = target.string() + ".tmp";
+    // A temporary name of this writer's own: two Worlds of one process may store the
+    // same scene at once, and the rename keeps whichever finishes last whole.
+    const std::filesystem::path temp =
+        target.string() + Str(".", ::getpid(), ".", std::hash<std::thread::id>{}(std::this_thread::get_id()), ".tmp");
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(head.bytes.data()), static_cast<std::streamsize>(head.bytes.size()));

@@ -101,6 +101,28 @@ TEST(NavScene, ASceneWithoutStaticGeometryDropsTheOldMesh) {
     EXPECT_FALSE(nav_test::Nav(*w).HasMesh());
 }
 
+TEST(NavScene, AReplacedLoadNeverInstallsItsMesh) {
+    auto w = nav_test::NavWorld(
+        [] {
+            engine::NavSettings s;
+            s.useCache = false;
+            return s;
+        }(),
+        true);
+    AddCityScene(*w);
+    engine::ContentLibrary& library = *w->Content();
+    library.AddScene(library.ParseScene(json{{"scene", "Void"}, {"objects", json::array({json{{"name", "Nothing"}}})}},
+                                        "(nav test scene)"));
+    auto city = w->LoadSceneAsync("NavCity");
+    for (int i = 0; i < 600 && city->CurrentStage() != engine::SceneLoad::Stage::ServiceWork; ++i) w->StepFixed();
+    ASSERT_EQ(city->CurrentStage(), engine::SceneLoad::Stage::ServiceWork);
+    auto empty = Load(*w, "Void");
+    EXPECT_TRUE(city->Cancelled());
+    EXPECT_EQ(empty->CurrentStage(), engine::SceneLoad::Stage::Activated);
+    for (int i = 0; i < 10; ++i) w->StepFixed();
+    EXPECT_FALSE(nav_test::Nav(*w).HasMesh());
+}
+
 TEST(NavScene, NoSpawnSocketOfTheMatchMapLandsWhereTheZoneCentreIsOutOfReach) {
     auto w = nav_test::NavWorld(
         [] {
