@@ -38,9 +38,40 @@ struct OffMeshLinks {
     int Count() const { return static_cast<int>(radii.size()); }
 };
 
+// True when (x, z) lies inside the top face of an upright box (a convex quad).
+bool OverTop(const NavBox& box, float x, float z) {
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vec3& a = box.corners[4 + i];
+        const Vec3& b = box.corners[4 + (i + 1) % 4];
+        const float cross = (b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x);
+        const int side = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+        if (side == 0) continue;
+        if (sign == 0) sign = side;
+        if (side != sign) return false;
+    }
+    return true;
+}
+
+// The highest walkable top over (x, z) that lies no higher than `limit`; the bottom of
+// the world when there is none. A building's parts (a roof slab on its body, a body on
+// the pillars of an arcade) put its roof and the ground beside it elsewhere than its
+// main box's faces.
+float SurfaceBelow(const NavGeometry& g, float x, float z, float limit) {
+    float best = g.boundsMin.y;
+    for (const NavBox& box : g.boxes) {
+        if (box.area != NavArea::Walkable || !box.upright) continue;
+        const float top = box.corners[4].y;
+        if (top > limit || top <= best || !OverTop(box, x, z)) continue;
+        best = top;
+    }
+    return best;
+}
+
 // Links from the middle of every roof edge (every `spacing` metres along it) down to
-// the ground just outside, and back up. A link whose end finds no mesh (another
-// building stands there) simply stays unconnected.
+// the surface just outside, and back up. Each end sits on the walkable surface found
+// there (the roof slab over the edge, the pavement under an arcade's body). A link
+// whose end finds no mesh (another building stands there) simply stays unconnected.
 OffMeshLinks RoofLinks(const NavGeometry& g, const NavBuildSettings& s) {
     OffMeshLinks links;
     if (!s.roofLinks) return links;
@@ -65,8 +96,13 @@ OffMeshLinks RoofLinks(const NavGeometry& g, const NavBuildSettings& s) {
                 Vec3 along = glm::normalize(Vec3(b.x - a.x, 0, b.z - a.z));
                 Vec3 normal(-along.z, 0, along.x);
                 if (glm::dot(normal, in) < 0) normal = -normal;
-                const Vec3 start = onEdge + normal * inset;
-                const Vec3 end = Vec3(onEdge.x, bottom, onEdge.z) - normal * outset;
+                Vec3 start = onEdge + normal * inset;
+                Vec3 end = Vec3(onEdge.x, bottom, onEdge.z) - normal * outset;
+                // The roof is the highest surface over the start (a slab may lie on the box);
+                // the ground the highest one under the box's own bottom beside it.
+                start.y = SurfaceBelow(g, start.x, start.z, top + s.agentMaxClimb);
+                end.y = SurfaceBelow(g, end.x, end.z, bottom + s.agentMaxClimb);
+                if (start.y - end.y <= s.agentMaxClimb) continue;  // walked off anyway
                 // Off the edge of the world (the ground's own rim): nothing to land on.
                 if (end.x < g.boundsMin.x || end.x > g.boundsMax.x || end.z < g.boundsMin.z || end.z > g.boundsMax.z)
                     continue;

@@ -154,6 +154,24 @@ TEST(NavMesh, RoofLinksJoinEveryRoofToTheGroundBothWays) {
     }
 }
 
+// A building in parts, as the city makes them: a body on the pillars of an arcade and
+// a thin roof slab on it. Its roof links start on the slab and end on the ground, not
+// at the body's own top and bottom (the first in the slab, the second in mid-air).
+TEST(NavMesh, ABuildingInPartsLinksItsRoofSlabToTheGroundBesideIt) {
+    auto w = nav_test::NavWorld();
+    Ground(*w);
+    Box(*w, "Body", Vec3(0, 3.5f, 0), Vec3(11, 3.5f, 11));
+    Box(*w, "Roof", Vec3(0, 7, 0), Vec3(11, 0.1f, 11));
+    for (const float x : {-5.2f, 5.2f})
+        for (const float z : {-5.2f, 5.2f}) Box(*w, "Pillar", Vec3(x, 0, z), Vec3(0.6f, 3.5f, 0.6f));
+    ASSERT_TRUE(Nav(*w).BuildContentScene());
+    EXPECT_EQ(Nav(*w).Islands().unreachable, 0u);
+    std::vector<Vec3> corners;
+    EXPECT_EQ(Nav(*w).FindPath(Vec3(0, 7.1f, 0), Vec3(0, 0, 25), corners), NavPathStatus::Complete);
+    EXPECT_EQ(Nav(*w).FindPath(Vec3(0, 0, 25), Vec3(0, 7.1f, 0), corners), NavPathStatus::Complete);
+    EXPECT_NEAR(corners.back().y, 7.1f, 0.3f);
+}
+
 TEST(NavMesh, RandomPointsFollowTheStreamAndGroundOnlyLeavesRoofsOut) {
     auto w = nav_test::NavWorld();
     Ground(*w, 30);
