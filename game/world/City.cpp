@@ -144,6 +144,7 @@ private:
     float Pitch() const { return _p.blockSize + _p.streetWidth; }
 
     void Roads(ObjectRecipe& city);
+    void Crossings(ObjectRecipe& roads, const Vec3& centre, bool alongZ);
     void StreetSegment(const Vec3& centre, bool alongZ, bool blockBelow, bool blockAbove);
     ObjectRecipe BuiltBlock(ObjectRecipe block, const District& d, const Vec3& at);
     ObjectRecipe Building(const District& d, const Vec3& blockAt, float cx, float cz, float w, float dep, int index);
@@ -162,6 +163,7 @@ private:
     ObjectRecipe _cover;
     std::vector<Vec3> _weapons, _boxes;  // city-local, on the surface they stand on
     int _props = 0;
+    int _crossings = 0;
 };
 
 std::vector<ObjectRecipe> CityMaker::Make() {
@@ -207,6 +209,7 @@ void CityMaker::Roads(ObjectRecipe& city) {
         for (int bx = 0; bx < Cols(); ++bx) {
             const Vec3 c{BlockX(bx), kRoadTop - 0.01f, LineZ(k)};
             roads.children.push_back(Piece("Road_" + std::to_string(n++), c, {_p.blockSize, 0.02f, _p.streetWidth}, road, false));
+            Crossings(roads, c, false);
             StreetSegment(c, false, k > 0, k < Rows());
         }
     for (int k = 0; k <= Cols(); ++k)
@@ -214,9 +217,21 @@ void CityMaker::Roads(ObjectRecipe& city) {
             const Vec3 c{LineX(k), kRoadTop - 0.01f, BlockZ(bz)};
             roads.children.push_back(
                 Piece("Road_" + std::to_string(n++), c, {_p.blockSize, 0.02f, _p.streetWidth}, road, false, 90));
+            Crossings(roads, c, true);
             StreetSegment(c, true, k > 0, k < Cols());
         }
     city.children.push_back(std::move(roads));
+}
+
+// A zebra crossing at each end of a road segment, just short of the junction.
+void CityMaker::Crossings(ObjectRecipe& roads, const Vec3& centre, bool alongZ) {
+    const Look zebra{{1, 1, 1, 1}, "crossing", {1, 1}, false};
+    for (float end : {-1.0f, 1.0f}) {
+        const float along = end * (_p.blockSize / 2 - 1.8f);
+        const Vec3 at = alongZ ? centre + Vec3{0, 0.01f, along} : centre + Vec3{along, 0.01f, 0};
+        roads.children.push_back(Piece("Crossing_" + std::to_string(_crossings++), at, {2.6f, 0.02f, _p.streetWidth - 0.6f},
+                                       zebra, false, alongZ ? 90.0f : 0.0f));
+    }
 }
 
 // One street between two crossings: four slots along it, two with cover, one with a

@@ -57,8 +57,8 @@ bool Near(float x, float at, float half) {
     return d < half;
 }
 
-constexpr std::array<std::string_view, 9> kNames = {"white", "zone_stripes", "checker", "noise", "facade",
-                                                    "roof",  "road",         "pavement", "crate"};
+constexpr std::array<std::string_view, 10> kNames = {"white", "zone_stripes", "checker", "noise", "facade",
+                                                     "roof",  "road",         "pavement", "crate", "crossing"};
 }  // namespace
 
 std::span<const std::string_view> ProceduralTextureNames() { return kNames; }
@@ -116,6 +116,13 @@ bool BuildProceduralTexture(std::string_view name, TextureImage& out) {
             const bool edge = Near(v, 0.06f, 0.012f) || Near(v, 0.94f, 0.012f);
             const bool dash = Near(v, 0.5f, 0.012f) && Fract(u) < 0.5f;
             if (edge || dash) return Texel{0.92f, 0.92f, 0.88f, 1};
+            return Texel{n, n, n * 1.06f, 1};
+        });
+    } else if (name == "crossing") {
+        // A zebra crossing over asphalt: seven white bars along the second axis.
+        Fill(out, 128, [](float u, float v) {
+            const float n = 0.26f + 0.05f * (0.5f * ValueNoise(u, v, 16) + 0.5f * ValueNoise(u, v, 64));
+            if (u > 0.04f && u < 0.96f && Fract(v * 7 + 0.25f) < 0.5f) return Texel{0.9f, 0.9f, 0.86f, 1};
             return Texel{n, n, n * 1.06f, 1};
         });
     } else if (name == "pavement") {
