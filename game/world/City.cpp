@@ -143,7 +143,7 @@ private:
     int Rows() const { return static_cast<int>(_p.layout.size()); }
     float Pitch() const { return _p.blockSize + _p.streetWidth; }
 
-    void Roads(ObjectRecipe& city);
+    void Roads(ObjectRecipe& roads);
     void Crossings(ObjectRecipe& roads, const Vec3& centre, bool alongZ);
     void StreetSegment(const Vec3& centre, bool alongZ, bool blockBelow, bool blockAbove);
     ObjectRecipe BuiltBlock(ObjectRecipe block, const District& d, const Vec3& at);
@@ -153,6 +153,10 @@ private:
     void Yard(ObjectRecipe& block, const Vec3& at, float cx, float cz);
 
     // Props, city-local (under "Cover") or block-local.
+    ObjectRecipe Pavement() const {
+        return Piece("Pavement", {0, kPavementHeight / 2, 0}, {_p.blockSize, kPavementHeight, _p.blockSize},
+                     {{0.68f, 0.67f, 0.64f, 1}, "pavement", {_p.blockSize / 1.5f, _p.blockSize / 1.5f}, false}, false);
+    }
     ObjectRecipe Car(const Vec3& pos, float rotationY);
     ObjectRecipe Crates(std::string name, const Vec3& pos, float rotationY);
     ObjectRecipe Tree(std::string name, const Vec3& pos);
@@ -170,7 +174,10 @@ std::vector<ObjectRecipe> CityMaker::Make() {
     ObjectRecipe city = Group(_p.name, _p.center);
     city.layer = _p.layer;
     _cover = Group("Cover", Vec3(0));
-    Roads(city);
+    // Blocks before roads, and in a block its buildings before its pavement, so that
+    // within a batch the tall things come first and hide the ground behind them.
+    ObjectRecipe roads = Group("Roads", Vec3(0));
+    Roads(roads);
     for (int bz = 0; bz < Rows(); ++bz)
         for (int bx = 0; bx < Cols(); ++bx) {
             const char key = _p.layout[static_cast<std::size_t>(bz)][static_cast<std::size_t>(bx)];
@@ -181,6 +188,7 @@ std::vector<ObjectRecipe> CityMaker::Make() {
             else city.children.push_back(BuiltBlock(std::move(block), *FindDistrict(key), at));
         }
     city.children.push_back(std::move(_cover));
+    city.children.push_back(std::move(roads));
 
     auto sockets = [](const char* root, const char* each, const std::vector<Vec3>& at, const Vec3& center) {
         ObjectRecipe r = Group(root, center);
@@ -195,14 +203,16 @@ std::vector<ObjectRecipe> CityMaker::Make() {
     return out;
 }
 
-void CityMaker::Roads(ObjectRecipe& city) {
-    ObjectRecipe roads = Group("Roads", Vec3(0));
-    const float w = static_cast<float>(Cols()) * _p.blockSize + static_cast<float>(Cols() + 1) * _p.streetWidth;
-    const float d = static_cast<float>(Rows()) * _p.blockSize + static_cast<float>(Rows() + 1) * _p.streetWidth;
-    // The crossings and anything between the segments: plain asphalt.
-    roads.children.push_back(Piece("Base", {0, 0.02f, 0}, {w, 0.04f, d},
-                                   {{0.24f, 0.25f, 0.27f, 1}, "noise", {w / 6, d / 6}, false}, false));
+void CityMaker::Roads(ObjectRecipe& roads) {
+    // Junctions between the segments: plain asphalt. (One slab under the whole town
+    // would be simpler, but it draws every ground pixel twice.)
     int n = 0;
+    for (int kx = 0; kx <= Cols(); ++kx)
+        for (int kz = 0; kz <= Rows(); ++kz)
+            roads.children.push_back(Piece("Junction_" + std::to_string(n++), {LineX(kx), kRoadTop - 0.01f, LineZ(kz)},
+                                           {_p.streetWidth, 0.02f, _p.streetWidth},
+                                           {{0.24f, 0.25f, 0.27f, 1}, "noise", {1, 1}, false}, false));
+    n = 0;
     const Look road{{1, 1, 1, 1}, "road", {_p.blockSize / 6, 1}, false};
     // Segments between crossings, their markings running along their length.
     for (int k = 0; k <= Rows(); ++k)
@@ -220,7 +230,6 @@ void CityMaker::Roads(ObjectRecipe& city) {
             Crossings(roads, c, true);
             StreetSegment(c, true, k > 0, k < Cols());
         }
-    city.children.push_back(std::move(roads));
 }
 
 // A zebra crossing at each end of a road segment, just short of the junction.
@@ -285,9 +294,6 @@ void CityMaker::StreetSegment(const Vec3& centre, bool alongZ, bool blockBelow, 
 
 ObjectRecipe CityMaker::BuiltBlock(ObjectRecipe block, const District& d, const Vec3& at) {
     const float half = _p.blockSize / 2;
-    block.children.push_back(Piece("Pavement", {0, kPavementHeight / 2, 0}, {_p.blockSize, kPavementHeight, _p.blockSize},
-                                   {{0.68f, 0.67f, 0.64f, 1}, "pavement", {_p.blockSize / 1.5f, _p.blockSize / 1.5f}, false},
-                                   false));
     // Lots as rectangles [x0, x1] x [z0, z1] of the block's inside: one whole, two
     // halves either way, four quarters, or a half and two quarters.
     const float in = half - _p.pavement;
@@ -316,6 +322,7 @@ ObjectRecipe CityMaker::BuiltBlock(ObjectRecipe block, const District& d, const 
         const float w = (l.x1 - l.x0) - 2 * _p.setback, dep = (l.z1 - l.z0) - 2 * _p.setback;
         block.children.push_back(Building(d, at, cx, cz, w, dep, index++));
     }
+    block.children.push_back(Pavement());
     return block;
 }
 
@@ -380,9 +387,6 @@ void CityMaker::Yard(ObjectRecipe& block, const Vec3& at, float cx, float cz) {
 
 ObjectRecipe CityMaker::Square(ObjectRecipe block, const Vec3& at) {
     const float in = _p.blockSize / 2 - _p.pavement;
-    block.children.push_back(Piece("Pavement", {0, kPavementHeight / 2, 0}, {_p.blockSize, kPavementHeight, _p.blockSize},
-                                   {{0.68f, 0.67f, 0.64f, 1}, "pavement", {_p.blockSize / 1.5f, _p.blockSize / 1.5f}, false},
-                                   false));
     block.children.push_back(Piece("Plaza", {0, kPavementHeight + 0.01f, 0}, {2 * in, 0.02f, 2 * in},
                                    {{0.86f, 0.8f, 0.7f, 1}, "checker", {in / 1.5f, in / 1.5f}, false}, false));
     const float y = kPavementHeight;
@@ -413,14 +417,12 @@ ObjectRecipe CityMaker::Square(ObjectRecipe block, const Vec3& at) {
         const Vec3 sideways{-dir.z, 0, dir.x};
         _boxes.push_back(Cm(at + dir * (in - 2.5f) + sideways * 3.0f + Vec3{0, y, 0}));
     }
+    block.children.push_back(Pavement());
     return block;
 }
 
 ObjectRecipe CityMaker::Park(ObjectRecipe block, const Vec3& at) {
     const float in = _p.blockSize / 2 - _p.pavement;
-    block.children.push_back(Piece("Pavement", {0, kPavementHeight / 2, 0}, {_p.blockSize, kPavementHeight, _p.blockSize},
-                                   {{0.68f, 0.67f, 0.64f, 1}, "pavement", {_p.blockSize / 1.5f, _p.blockSize / 1.5f}, false},
-                                   false));
     const float y = kPavementHeight + 0.04f;
     block.children.push_back(Piece("Lawn", {0, y - 0.02f, 0}, {2 * in, 0.04f, 2 * in},
                                    {{0.4f, 0.6f, 0.32f, 1}, "noise", {in / 2, in / 2}, false}, false));
@@ -450,6 +452,7 @@ ObjectRecipe CityMaker::Park(ObjectRecipe block, const Vec3& at) {
                 else _boxes.push_back(Cm(at + p));
             }
         }
+    block.children.push_back(Pavement());
     return block;
 }
 

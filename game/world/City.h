@@ -14,11 +14,11 @@
 // town measures columns * BlockSize + (columns + 1) * StreetWidth across.
 //
 // Makes three roots, all at "Center":
-//   "<Name>"          the town: "Roads" (base, road segments), "Block_<x>_<z>" (its
-//                     pavement, then "Building_<n>" each with "Body", "Roof",
-//                     "Parapet_<i>", maybe "Pillar_<i>" and "Hut"; or the square's or
-//                     park's furniture), "Cover" (street props: cars, crates,
-//                     barriers, low walls, trees).
+//   "<Name>"          the town: "Block_<x>_<z>" ("Building_<n>" each with "Body",
+//                     "Roof", "Parapet_<i>", maybe "Pillar_<i>" and "Hut"; or the
+//                     square's or park's furniture; then its "Pavement"), "Cover"
+//                     (street props: cars, crates, barriers, low walls, trees), "Roads"
+//                     ("Junction_<n>", "Road_<n>" segments, "Crossing_<n>").
 //   "WeaponSockets"   empty objects "WeaponSocket_<n>" on streets, squares and roofs.
 //   "BoxSockets"      empty objects "BoxSocket_<n>" on streets, squares and the park.
 // Solid pieces carry a box collider; flat ground dressing (roads, pavements, grass)
