@@ -353,7 +353,13 @@ ObjectRecipe CityMaker::Building(const District& d, const Vec3& blockAt, float c
         b.children.push_back(Piece("Hut", {-w / 4, top + kRoofSlab + kHut / 2, 0}, {2.6f, kHut, 2.6f}, {wall, "noise"}, true));
         socketX = w / 4;
     }
-    _weapons.push_back(Cm(blockAt + Vec3{cx + socketX, top + kRoofSlab, cz + _rnd.Range(-dep / 4, dep / 4)}));
+    // A weapon on every roof, two on the big ones, clear of the hut and the parapets.
+    if (w * dep >= 200) {
+        const float z = _rnd.Range(dep / 8, dep / 4);
+        for (float side : {-1.0f, 1.0f}) _weapons.push_back(Cm(blockAt + Vec3{cx + socketX, top + kRoofSlab, cz + side * z}));
+    } else {
+        _weapons.push_back(Cm(blockAt + Vec3{cx + socketX, top + kRoofSlab, cz + _rnd.Range(-dep / 4, dep / 4)}));
+    }
     if (arcade) {
         // Pillars round the open ground floor, about 4 m apart, the corners included.
         int n = 0;
