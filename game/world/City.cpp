@@ -313,8 +313,6 @@ ObjectRecipe CityMaker::BuiltBlock(ObjectRecipe block, const District& d, const 
     int index = 0;
     for (const Lot& l : lots) {
         const float cx = (l.x0 + l.x1) / 2, cz = (l.z0 + l.z1) / 2;
-        // Drawn for every lot, so one lot's choice never shifts the next lot's draws
-        // more than its own building does.
         if (_rnd.Value() < _p.emptyLots) {
             Yard(block, at, cx, cz);
             continue;
