@@ -5,6 +5,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/SceneBuilders.h"
+#include "game/world/City.h"
 
 namespace city {
 
@@ -116,6 +117,9 @@ std::vector<ObjectRecipe> BuildCityBlocks(engine::SceneBuilderArgs& args) {
     return {std::move(city)};
 }
 
-void RegisterSceneBuilders() { engine::SceneBuilderRegistry::Register(kCityBlocksBuilder, BuildCityBlocks); }
+void RegisterSceneBuilders() {
+    engine::SceneBuilderRegistry::Register(kCityBlocksBuilder, BuildCityBlocks);
+    engine::SceneBuilderRegistry::Register(kCityBuilder, BuildCity);
+}
 
 }  // namespace city

@@ -25,7 +25,7 @@ inline constexpr const char* kCityBlocksBuilder = "CityBlocks";
 
 std::vector<engine::ObjectRecipe> BuildCityBlocks(engine::SceneBuilderArgs& args);
 
-// Registers the builders above with the engine's scene builder registry.
+// Registers the builders above and City's (City.h) with the engine's scene builder registry.
 void RegisterSceneBuilders();
 
 }  // namespace city

@@ -28,7 +28,8 @@ protected:
         engine::Log::SetQuiet(true);
         ASSERT_TRUE((*tw)->LoadSceneNow("Startup"));
         auto load = (*tw)->LoadSceneAsync(scene);
-        for (int i = 0; i < 10 && !load->Done(); ++i) tw->Frame();
+        // Loads are sliced over frames; the town takes a few dozen.
+        for (int i = 0; i < 600 && !load->Done(); ++i) tw->Frame();
         ASSERT_TRUE(load->Done() && !load->Failed()) << scene;
     }
 

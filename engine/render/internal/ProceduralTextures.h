@@ -1,6 +1,8 @@
 // Textures made from a name, on the CPU (no GL): what a material's "_BaseMap" may
 // name. "white", "zone_stripes" (diagonal stripes of varying opacity, for the red
-// zone's wall), "checker", "noise".
+// zone's wall), "checker", "noise", and the town's: "facade" (a window bay a repeat,
+// its first axis up the wall), "roof", "road" (markings along its first axis),
+// "pavement", "crate", "crossing" (zebra bars along its second axis).
 #pragma once
 
 #include <cstdint>
