@@ -16,6 +16,7 @@
 #include "engine/platform/Window.h"
 #include "game/GameComponents.h"
 #include "game/GameStartup.h"
+#include "game/tools/CityWalk.h"
 #include "game/core/MatchDigest.h"
 
 #ifndef BATTLE_CONTENT_DIR
@@ -50,6 +51,7 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
                 static_cast<double>(seconds));
     std::fflush(stdout);
     world.Profiler().SetEnabled(extras.profile);
+    bool walkScene = false;
     while (world.GetClock().gameTime < seconds) {
         world.StepFixed();
         if (extras.digest)
@@ -61,8 +63,21 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
         }
         if (load->Done()) reporter.Observe(world);
         if (reporter.Finished()) break;
+        if (const CityWalk* walk = load->Done() ? world.FindObjectOfType<CityWalk>() : nullptr) {
+            walkScene = true;
+            if (walk->AllArrived()) break;
+        }
     }
-    if (!reporter.Finished()) reporter.TimeUp(world);
+    if (walkScene) {
+        // The walking scenario has no match to report: its walkers are the result.
+        const CityWalk* walk = world.FindObjectOfType<CityWalk>();
+        std::printf("%8.2f s  walk: %d of %zu walkers at the centre, %d could not start, longest stuck %.1f s, "
+                    "%d frames off the mesh\n",
+                    world.GetClock().gameTime, walk->Arrived(), walk->Walkers().size(), walk->Failed(),
+                    static_cast<double>(walk->LongestStuck()), walk->OffMeshFrames());
+    } else if (!reporter.Finished()) {
+        reporter.TimeUp(world);
+    }
     if (extras.profile) {
         const engine::FrameProfiler& p = world.Profiler();
         std::printf("Profile of %llu frames, top entries:\n%s", static_cast<unsigned long long>(p.Frames()),
@@ -111,7 +126,7 @@ int main(int argc, char** argv) {
         "SECONDS>0");
     cli.add_option("--seconds", seconds, "Game seconds to play at most (headless default 600; windowed: no limit)")
         ->check(positiveSeconds);
-    cli.add_option("--scene", scene, "Scene to play (VuzoruVaredoRozo, Arena)")->capture_default_str();
+    cli.add_option("--scene", scene, "Scene to play (VuzoruVaredoRozo, Arena, CityWalk)")->capture_default_str();
     cli.add_option("--content", content, "Content folder")->capture_default_str();
     cli.add_option("--resolution", resolution, "Window size, WIDTHxHEIGHT")->capture_default_str();
     cli.add_flag("--windowed", windowed, "A window instead of fullscreen (the default is fullscreen)");

@@ -14,6 +14,7 @@
 #include "game/ai/NicknameGenerator.h"
 #include "game/core/RedZoneView.h"
 #include "game/ui/PlayerBarController.h"
+#include "game/tools/CityWalk.h"
 #include "game/tools/ShootoutBrain.h"
 #include "game/weapons/AutoDespawner.h"
 #include "game/weapons/BulletController.h"
@@ -59,6 +60,7 @@ void RegisterAll() {
     Add<AutoDespawner>();
     Add<BulletController>();
     Add<LaserController>();
+    Add<CityWalk>();
     Add<ShootoutBrain>();
     Add<StandartMissile>();
     Add<WeaponController>();

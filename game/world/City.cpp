@@ -60,7 +60,10 @@ struct Params {
     float blockSize = 30;   // side of a block, its pavement included, metres
     float streetWidth = 8;  // kerb to kerb, metres
     float pavement = 2;     // round every block, metres
-    float setback = 1;      // between a lot's edge and its building, metres
+    // Between a lot's edge and its building, metres: the alley between two buildings is
+    // twice this, and two walkers must pass each other in it (at 1 m they met head-on
+    // in a lane one wide and stood there for good).
+    float setback = 1.75f;
     float emptyLots = 0.08f;
     int layer = 0;
 

@@ -150,7 +150,12 @@ protected:
         rows = static_cast<int>(entry["Layout"].size());
         recipe = tw->Content()->LoadScene("VuzoruVaredoRozo");
         ASSERT_NE(recipe, nullptr);
-        built = Walk(recipe->objects);
+        // Roots that copy a template (the spawn sockets) are walked as that template.
+        objects = recipe->objects;
+        for (ObjectRecipe& o : objects)
+            if (!o.templateName.empty())
+                if (const auto* t = tw->Content()->FindTemplate(o.templateName)) o = t->recipe;
+        built = Walk(objects);
     }
     float Pitch() const { return block + street; }
     float HalfWidth() const { return 0.5f * (static_cast<float>(cols) * block + static_cast<float>(cols + 1) * street); }
@@ -188,6 +193,7 @@ protected:
     float block = 0, street = 0, pavement = 0;
     int cols = 0, rows = 0;
     std::shared_ptr<const engine::SceneRecipe> recipe;
+    std::vector<ObjectRecipe> objects;  // the scene's roots, template copies resolved
     Built built;
 };
 
