@@ -22,7 +22,8 @@ void SpectatorCamera::Start() {
 }
 
 void SpectatorCamera::NextTarget() {
-    CharactersManager* roster = CharactersManager::Instance();
+    // Looked up, not made: a scene without a roster (the walking scenario) has no one to follow.
+    const CharactersManager* roster = GetWorld().FindObjectOfType<CharactersManager>();
     if (!roster || roster->Characters.empty()) return;
     const auto& list = roster->Characters;
     // Start after the current target (or at the player, who comes first).
