@@ -41,13 +41,7 @@ std::shared_ptr<engine::SceneLoad> Load(engine::World& w, const std::string& nam
 }
 
 TEST(NavScene, ALoadBuildsTheMeshOnItsWorkerAndEveryRoofOfTheCityReachesTheStreets) {
-    auto w = nav_test::NavWorld(
-        [] {
-            engine::NavSettings s;
-            s.useCache = false;
-            return s;
-        }(),
-        true);
+    auto w = nav_test::NavWorld(nav_test::NoCache(), true);
     AddCityScene(*w);
     engine::NavigationService& nav = nav_test::Nav(*w);
     auto load = w->LoadSceneAsync("NavCity");
@@ -84,13 +78,7 @@ TEST(NavScene, ALoadBuildsTheMeshOnItsWorkerAndEveryRoofOfTheCityReachesTheStree
 }
 
 TEST(NavScene, ASceneWithoutStaticGeometryDropsTheOldMesh) {
-    auto w = nav_test::NavWorld(
-        [] {
-            engine::NavSettings s;
-            s.useCache = false;
-            return s;
-        }(),
-        true);
+    auto w = nav_test::NavWorld(nav_test::NoCache(), true);
     AddCityScene(*w);
     engine::ContentLibrary& library = *w->Content();
     library.AddScene(library.ParseScene(json{{"scene", "Void"}, {"objects", json::array({json{{"name", "Nothing"}}})}},
@@ -102,13 +90,7 @@ TEST(NavScene, ASceneWithoutStaticGeometryDropsTheOldMesh) {
 }
 
 TEST(NavScene, AReplacedLoadNeverInstallsItsMesh) {
-    auto w = nav_test::NavWorld(
-        [] {
-            engine::NavSettings s;
-            s.useCache = false;
-            return s;
-        }(),
-        true);
+    auto w = nav_test::NavWorld(nav_test::NoCache(), true);
     AddCityScene(*w);
     engine::ContentLibrary& library = *w->Content();
     library.AddScene(library.ParseScene(json{{"scene", "Void"}, {"objects", json::array({json{{"name", "Nothing"}}})}},
@@ -124,13 +106,7 @@ TEST(NavScene, AReplacedLoadNeverInstallsItsMesh) {
 }
 
 TEST(NavScene, NoSpawnSocketOfTheMatchMapLandsWhereTheZoneCentreIsOutOfReach) {
-    auto w = nav_test::NavWorld(
-        [] {
-            engine::NavSettings s;
-            s.useCache = false;
-            return s;
-        }(),
-        true);
+    auto w = nav_test::NavWorld(nav_test::NoCache(), true);
     ASSERT_EQ(Load(*w, "VuzoruVaredoRozo")->CurrentStage(), engine::SceneLoad::Stage::Activated);
     engine::NavigationService& nav = nav_test::Nav(*w);
     ASSERT_TRUE(nav.HasMesh());

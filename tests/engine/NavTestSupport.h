@@ -16,11 +16,14 @@
 
 namespace nav_test {
 
-inline std::unique_ptr<engine::World> NavWorld(engine::NavSettings settings = [] {
+// Settings that keep the tests out of the user's cache folder.
+inline engine::NavSettings NoCache() {
     engine::NavSettings s;
     s.useCache = false;
     return s;
-}(), bool withContent = false) {
+}
+
+inline std::unique_ptr<engine::World> NavWorld(engine::NavSettings settings = NoCache(), bool withContent = false) {
     engine::StartOptions o;
     o.world.contentDir = withContent ? testing_support::ContentDir() : std::string();
     o.physics = false;
