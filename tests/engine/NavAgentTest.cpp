@@ -77,12 +77,7 @@ TEST(NavAgent, ADestinationWhereItStandsIsReachedAtOnce) {
 
 TEST(NavAgent, AnUnreachableDestinationEndsPartial) {
     // A roof without links is mesh the agent cannot walk to.
-    auto w = nav_test::NavWorld([] {
-        engine::NavSettings s;
-        s.useCache = false;
-        s.build.roofLinks = false;
-        return s;
-    }());
+    auto w = nav_test::NavWorld(nav_test::NoRoofLinks());
     Ground(*w);
     Box(*w, "Tower", Vec3(10, 0, 10), Vec3(8, 8, 8));
     ASSERT_TRUE(Nav(*w).BuildContentScene());

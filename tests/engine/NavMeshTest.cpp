@@ -50,12 +50,7 @@ TEST(NavMesh, PathGoesAroundAWallAndTheRayStopsAtIt) {
 }
 
 TEST(NavMesh, NoPathToAPlaceOffTheMeshAndAPartialOneToAnUnjoinedIsland) {
-    auto w = nav_test::NavWorld([] {
-        engine::NavSettings s;
-        s.useCache = false;
-        s.build.roofLinks = false;
-        return s;
-    }());
+    auto w = nav_test::NavWorld(nav_test::NoRoofLinks());
     Ground(*w);
     Box(*w, "Tower", Vec3(15, 0, 15), Vec3(8, 10, 8));
     ASSERT_TRUE(Nav(*w).BuildContentScene());

@@ -23,6 +23,13 @@ inline engine::NavSettings NoCache() {
     return s;
 }
 
+// The same, with no links from roofs: a roof is then an island of its own.
+inline engine::NavSettings NoRoofLinks() {
+    engine::NavSettings s = NoCache();
+    s.build.roofLinks = false;
+    return s;
+}
+
 inline std::unique_ptr<engine::World> NavWorld(engine::NavSettings settings = NoCache(), bool withContent = false) {
     engine::StartOptions o;
     o.world.contentDir = withContent ? testing_support::ContentDir() : std::string();
