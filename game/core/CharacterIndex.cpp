@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -27,33 +28,32 @@ void CharacterIndex::Rebuild(const engine::World& world, const Roster& roster) {
     _rosterSize = roster.size();
     _rosterData = roster.data();
     _rosterBack = roster.empty() ? engine::HandleTable::Id{} : roster.back().Id();
+    if (_byOrder.size() < roster.size()) _byOrder.resize(roster.size());
 
+    // Who is there and where, and the bounds of the finite positions.
     _entries.clear();
     _loose.clear();
-    _cellOf.clear();
-    // First pass: who is there and where, and the bounds of the finite positions.
     _placed.clear();
     double minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     for (std::size_t i = 0; i < roster.size(); ++i) {
         // Destroyed ones never come back; the dead are kept (health is tested per query).
         const CharacterParameters* c = roster[i].Get();
         if (!c) continue;
-        const Entry e{roster[i], static_cast<std::uint32_t>(i)};
-        const engine::Vec3 p = c->GetTransform().Position();
-        if (!Finite(p)) {
+        const Entry e{c->GetTransform().Position(), static_cast<std::uint32_t>(i), roster[i]};
+        if (!Finite(e.at)) {
             _loose.push_back(e);
             continue;
         }
         if (_placed.empty()) {
-            minX = maxX = p.x;
-            minZ = maxZ = p.z;
+            minX = maxX = e.at.x;
+            minZ = maxZ = e.at.z;
         } else {
-            minX = std::min(minX, double(p.x));
-            maxX = std::max(maxX, double(p.x));
-            minZ = std::min(minZ, double(p.z));
-            maxZ = std::max(maxZ, double(p.z));
+            minX = std::min(minX, double(e.at.x));
+            maxX = std::max(maxX, double(e.at.x));
+            minZ = std::min(minZ, double(e.at.z));
+            maxZ = std::max(maxZ, double(e.at.z));
         }
-        _placed.push_back({e, p.x, p.z});
+        _placed.push_back(e);
     }
 
     // Cells: as asked, doubled until the grid has at most a few cells per character.
@@ -76,25 +76,30 @@ void CharacterIndex::Rebuild(const engine::World& world, const Roster& roster) {
     _cellStart.assign(static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_nz) + 1, 0);
     _cellOf.resize(_placed.size());
     for (std::size_t k = 0; k < _placed.size(); ++k) {
-        const int ix = std::min(_nx - 1, static_cast<int>((_placed[k].x - minX) / cell));
-        const int iz = std::min(_nz - 1, static_cast<int>((_placed[k].z - minZ) / cell));
+        const int ix = std::min(_nx - 1, static_cast<int>((double(_placed[k].at.x) - minX) / cell));
+        const int iz = std::min(_nz - 1, static_cast<int>((double(_placed[k].at.z) - minZ) / cell));
         _cellOf[k] = static_cast<std::uint32_t>(iz * _nx + ix);
         ++_cellStart[_cellOf[k] + 1];
     }
     for (std::size_t i = 1; i < _cellStart.size(); ++i) _cellStart[i] += _cellStart[i - 1];
     _entries.resize(_placed.size());
-    std::vector<std::uint32_t>& next = _cursor;
-    next.assign(_cellStart.begin(), _cellStart.end() - 1);
-    for (std::size_t k = 0; k < _placed.size(); ++k) _entries[next[_cellOf[k]]++] = _placed[k].e;
+    _cursor.assign(_cellStart.begin(), _cellStart.end() - 1);
+    for (std::size_t k = 0; k < _placed.size(); ++k) _entries[_cursor[_cellOf[k]]++] = _placed[k];
 }
 
-void CharacterIndex::Visit(const Entry& e, const Query& q, float limit) {
+void CharacterIndex::Visit(const Entry& e, const Query& q, float limit, float reach2) {
+    engine::Vec3 d = e.at - q.center;
+    if (q.horizontal) d.y = 0;
+    if (glm::dot(d, d) > reach2) return;  // too far at the rebuild to be within now
     CharacterParameters* c = e.character.Get();
     if (!c || !(c->CurrentHealth > 0)) return;
-    engine::Vec3 d = c->GetTransform().Position() - q.center;
+    d = c->GetTransform().Position() - q.center;
     if (q.horizontal) d.y = 0;
     const float d2 = glm::dot(d, d);
-    if (q.includeEdge ? !(d2 > limit) : d2 < limit) _found.emplace_back(e.order, c);
+    if (q.includeEdge ? !(d2 > limit) : d2 < limit) {
+        _found.push_back(e.order);
+        _byOrder[e.order] = c;
+    }
 }
 
 void CharacterIndex::Find(const engine::World& world, const Roster& roster, const Query& q,
@@ -106,10 +111,13 @@ void CharacterIndex::Find(const engine::World& world, const Roster& roster, cons
     const float limit = q.radius * q.radius;
 
     int ix0 = 0, ix1 = _nx - 1, iz0 = 0, iz1 = _nz - 1;
+    float reach2 = std::numeric_limits<float>::infinity();
     // A limit that is not finite, or a centre that is not, compares the same for every
     // position (everyone or nobody): visit them all.
     if (std::isfinite(limit) && Finite(q.center)) {
-        const double reach = std::sqrt(double(limit)) + kSlack;
+        // A little over, so that rounding never drops one on the edge.
+        const double reach = std::sqrt(double(limit)) * (1 + 1e-5) + kSlack;
+        reach2 = static_cast<float>(reach * reach);
         const double lx = std::floor((q.center.x - reach - _originX) / _cell);
         const double hx = std::floor((q.center.x + reach - _originX) / _cell);
         const double lz = std::floor((q.center.z - reach - _originZ) / _cell);
@@ -124,16 +132,16 @@ void CharacterIndex::Find(const engine::World& world, const Roster& roster, cons
         }
     }
     for (int iz = iz0; iz <= iz1 && ix0 <= ix1; ++iz) {
+        // The cells of a row are next to each other in _entries.
         const std::size_t row = static_cast<std::size_t>(iz) * static_cast<std::size_t>(_nx);
         const std::uint32_t begin = _cellStart[row + static_cast<std::size_t>(ix0)];
         const std::uint32_t end = _cellStart[row + static_cast<std::size_t>(ix1) + 1];
-        for (std::uint32_t k = begin; k < end; ++k) Visit(_entries[k], q, limit);
+        for (std::uint32_t k = begin; k < end; ++k) Visit(_entries[k], q, limit, reach2);
     }
-    for (const Entry& e : _loose) Visit(e, q, limit);
+    for (const Entry& e : _loose) Visit(e, q, limit, std::numeric_limits<float>::infinity());
 
     // Cells come in grid order: back to roster order.
-    std::sort(_found.begin(), _found.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(_found.begin(), _found.end());
     out.reserve(_found.size());
-    for (const auto& f : _found) out.push_back(f.second);
+    for (std::uint32_t order : _found) out.push_back(_byOrder[order]);
 }

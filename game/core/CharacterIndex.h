@@ -59,18 +59,16 @@ public:
 
 private:
     struct Entry {
-        engine::Handle<CharacterParameters> character;
+        engine::Vec3 at{0};       // position at the rebuild
         std::uint32_t order = 0;  // index in the roster at the rebuild
-    };
-    struct Placed {
-        Entry e;
-        double x = 0, z = 0;
+        engine::Handle<CharacterParameters> character;
     };
 
     bool Stale(const engine::World& world, const Roster& roster) const;
     void Rebuild(const engine::World& world, const Roster& roster);
-    // Tests one entry and appends it (with its order) when it is within.
-    void Visit(const Entry& e, const Query& q, float limit);
+    // Tests one entry and records it when it is within; `reach2`: the square of how far
+    // its position at the rebuild may be for it to be within now.
+    void Visit(const Entry& e, const Query& q, float limit, float reach2);
 
     float _cellSize;
     float _cell = 8;  // side used by the current grid
@@ -92,8 +90,11 @@ private:
     engine::HandleTable::Id _rosterBack;
     std::uint64_t _rebuilds = 0;
 
-    std::vector<std::pair<std::uint32_t, CharacterParameters*>> _found;  // reused per query
+    // Reused by every query: the orders found, and who was found at each order (only
+    // the slots of this query's orders are meaningful).
+    std::vector<std::uint32_t> _found;
+    std::vector<CharacterParameters*> _byOrder;
     // Reused by every rebuild.
-    std::vector<Placed> _placed;
+    std::vector<Entry> _placed;
     std::vector<std::uint32_t> _cellOf, _cursor;
 };

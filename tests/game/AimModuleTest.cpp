@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/RenderComponents.h"
 #include "game/ai/AimModule.h"
 #include "game/core/CharactersManager.h"
 #include "game/weapons/BulletController.h"
@@ -152,6 +153,45 @@ TEST(AimModule, ViewTestEdges) {
         aim.FindTarget();
         EXPECT_EQ(aim.GetTarget(), c.seen ? other : nullptr);
     }
+}
+
+TEST(AimModule, DebugModeTellsTheAngleAndDrawsTheViewTest) {
+    Stage s;
+    CharacterParameters* me = s.Put(Vec3(0));
+    // 30.7 degrees right of the eye's forward axis, seen from the eye.
+    const float a = glm::radians(30.7f);
+    CharacterParameters* right = s.Put({10 * std::sin(a), 0, 10 * std::cos(a) + 0.1f});
+    CharacterParameters* behind = s.Put({0, 0, -10});
+    s.Settle();
+    AimModule& aim = AimOf(me);
+    aim.SeeTargetLogic = true;
+    const engine::Transform& eye = aim.RaycastSocket->GetTransform();
+
+    engine::LogCapture log;
+    engine::DebugDraw::Enabled = true;
+    engine::DebugDraw::Clear();
+    AimModule::DEBUG_MODE = true;
+    EXPECT_TRUE(aim.CheckForTarget(*right));
+    const auto lines = engine::DebugDraw::Lines();
+    EXPECT_FALSE(aim.CheckForTarget(*behind));
+    AimModule::DEBUG_MODE = false;
+    engine::DebugDraw::Clear();
+    engine::DebugDraw::Enabled = false;
+
+    EXPECT_TRUE(log.Contains("Cur angle:30"));  // truncated, not rounded
+    EXPECT_TRUE(log.Contains("All is ok!"));
+    EXPECT_TRUE(log.Contains("Cur angle:180"));
+    EXPECT_TRUE(log.Contains("Bad angle!"));
+    // Two white lines from the eye, 5 m long: toward the target (level) and along the
+    // eye's forward axis.
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& l : lines) {
+        EXPECT_EQ(l.color, (engine::Color{1, 1, 1, 1}));
+        EXPECT_NEAR(glm::distance(l.from, eye.Position()), 0, 1e-5f);
+        EXPECT_NEAR(glm::distance(l.from, l.to), 5, 1e-4f);
+    }
+    EXPECT_NEAR(engine::Angle(lines[0].to - lines[0].from, {std::sin(a), 0, std::cos(a)}), 0, 0.01f);
+    EXPECT_NEAR(engine::Angle(lines[1].to - lines[1].from, eye.Forward()), 0, 0.01f);
 }
 
 TEST(AimModule, SightLines) {
