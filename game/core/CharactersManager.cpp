@@ -154,15 +154,9 @@ void CharactersManager::UpdateAliveLabel() {
 std::vector<CharacterParameters*> CharactersManager::GetClosest(const CharacterParameters& looker,
                                                                 float dist) const {
     std::vector<CharacterParameters*> result;
-    const engine::Vec3 from = looker.GetTransform().Position();
-    const float limit = dist * dist;
-    for (const CharacterRef& ref : Characters) {
-        CharacterParameters* c = ref.Get();
-        if (!c || &c->GetTransform() == &looker.GetTransform() || !(c->CurrentHealth > 0)) continue;
-        engine::Vec3 d = c->GetTransform().Position() - from;
-        d.y = 0;
-        if (glm::dot(d, d) < limit) result.push_back(c);
-    }
+    Near({.center = looker.GetTransform().Position(), .radius = dist, .horizontal = true, .includeEdge = false},
+         result);
+    std::erase_if(result, [&](const CharacterParameters* c) { return &c->GetTransform() == &looker.GetTransform(); });
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Content.h"
 #include "game/ai/EnemyLogicStep.h"
+#include "game/core/CharacterIndex.h"
 #include "game/core/Singleton.h"
 
 class CharacterParameters;
@@ -40,6 +41,11 @@ public:
     // Living characters other than the looker strictly closer than `dist` metres
     // horizontally, in roster order.
     std::vector<CharacterParameters*> GetClosest(const CharacterParameters& looker, float dist) const;
+    // Living characters of Characters within a distance of a point, in roster order,
+    // exactly as a scan of the roster would find them, from a grid (CharacterIndex.h).
+    void Near(const CharacterIndex::Query& q, std::vector<CharacterParameters*>& out) const {
+        _index.Find(GetWorld(), Characters, q, out);
+    }
     void CharacterDie(CharacterParameters* cp);
 
 private:
@@ -49,4 +55,5 @@ private:
     void GiveMinimap();
 
     bool _enemiesGenerated = false;
+    mutable CharacterIndex _index;  // a cache of where Characters are: queries may rebuild it
 };
