@@ -8,7 +8,6 @@
 #include "game/core/GameManager.h"
 #include "game/core/UIManager.h"
 #include "game/frontend/LosePanel.h"
-#include "game/ui/DeathBarController.h"
 
 namespace {
 std::string Label(const CharacterParameters& c) {
@@ -18,8 +17,8 @@ std::string Label(const CharacterParameters& c) {
 }
 }  // namespace
 
-void MatchReporter::PrintRoster(engine::World& world) {
-    const CharactersManager* roster = world.FindObjectOfType<CharactersManager>();
+void MatchReporter::PrintRoster() {
+    const CharactersManager* roster = _roster.Get();
     std::fprintf(_out, "Roster: %zu characters\n", roster->Characters.size());
     int i = 0;
     for (const auto& ref : roster->Characters) {
@@ -33,21 +32,27 @@ void MatchReporter::PrintRoster(engine::World& world) {
     }
 }
 
-// What killed the victim: its kill-feed line, or the zone when there is none.
-std::string MatchReporter::Cause(engine::World& world, const CharacterParameters* victim) {
-    const UI::UIManager* ui = world.FindObjectOfType<UI::UIManager>();
-    const auto* feed = ui ? ui->DeathBar.Get() : nullptr;
-    if (victim && feed) {
-        const auto& lines = feed->Lines();
-        for (std::size_t i = _feedLinesSeen; i < lines.size(); ++i)
-            if (lines[i].deathName == victim->CharacterName)
-                return "killed by " + lines[i].killerName + " with " + ToString(lines[i].weap);
-    }
-    return "no killer (the zone or a stray shot)";
+// What killed the victim, from its vitals' death record.
+std::string MatchReporter::Cause(const CharacterParameters* victim) {
+    if (!victim) return "gone";
+    const CharacterParameters* killer = victim->DeathInfo.killer.Get();
+    if (killer == victim) return std::string("killed by its own ") + ToString(victim->DeathInfo.cause);
+    if (killer) return "killed by " + Label(*killer) + " with " + ToString(victim->DeathInfo.cause);
+    if (victim->DeathInfo.cause == WeaponName::RedZone) return "killed by the zone";
+    return std::string("killed by a ") + ToString(victim->DeathInfo.cause) + " shot of someone gone";
+}
+
+void MatchReporter::LookUp(engine::World& world) {
+    // Once: searching every object each frame would cost more than the match itself.
+    if (_lookedUp) return;
+    _lookedUp = true;
+    _roster = engine::Handle<CharactersManager>(world.FindObjectOfType<CharactersManager>());
+    _gameManager = engine::Handle<GameManager>(world.FindObjectOfType<GameManager>());
 }
 
 void MatchReporter::Observe(engine::World& world) {
-    const CharactersManager* roster = world.FindObjectOfType<CharactersManager>();
+    LookUp(world);
+    const CharactersManager* roster = _roster.Get();
     if (!roster) return;
     const double t = world.GetClock().gameTime;
     if (!_rosterPrinted) {
@@ -57,7 +62,7 @@ void MatchReporter::Observe(engine::World& world) {
             _rosterSeen = true;
             return;
         }
-        PrintRoster(world);
+        PrintRoster();
         _alive = roster->Characters;
         _rosterPrinted = true;
     }
@@ -66,14 +71,12 @@ void MatchReporter::Observe(engine::World& world) {
         if (std::find(roster->Characters.begin(), roster->Characters.end(), ref) != roster->Characters.end())
             continue;
         const CharacterParameters* c = ref.Get();
-        std::fprintf(_out, "%8.2f s  death: %s, %s; %zu alive\n", t, c ? Label(*c).c_str() : "(gone)",
-                     Cause(world, c).c_str(), roster->Characters.size());
+        std::fprintf(_out, "%8.2f s  death: %s, %s, place %d; %zu alive\n", t, c ? Label(*c).c_str() : "(gone)",
+                     Cause(c).c_str(), c ? c->DeathInfo.place : 0, roster->Characters.size());
     }
     _alive = roster->Characters;
-    const UI::UIManager* ui = world.FindObjectOfType<UI::UIManager>();
-    if (const auto* feed = ui ? ui->DeathBar.Get() : nullptr) _feedLinesSeen = feed->Lines().size();
 
-    const GameManager* gm = world.FindObjectOfType<GameManager>();
+    const GameManager* gm = _gameManager.Get();
     const LosePanel* panel = gm ? gm->EndPanel.Get() : nullptr;
     if (!_resultShown && panel && panel->ShownCount() > 0) {
         const auto& r = panel->LastShown();
@@ -91,7 +94,8 @@ void MatchReporter::Observe(engine::World& world) {
 }
 
 void MatchReporter::TimeUp(engine::World& world) {
-    const CharactersManager* roster = world.FindObjectOfType<CharactersManager>();
+    LookUp(world);
+    const CharactersManager* roster = _roster.Get();
     std::fprintf(_out, "%8.2f s  time up: %zu alive%s\n", world.GetClock().gameTime,
                  roster ? roster->Characters.size() : std::size_t{0}, _resultShown ? "" : ", no result yet");
 }

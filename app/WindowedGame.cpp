@@ -83,7 +83,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     overlayConfig.name = "FrameTimes";
     overlayConfig.visible = o.overlay;
     engine::OverlayText overlay = engine::OverlayText::Create(world, overlayConfig);
-    MatchReporter reporter(stdout);
+    MatchReporter reporter(stdout, true);
     std::printf("Seed %llu, scene %s in a %dx%d window (%s)\n", static_cast<unsigned long long>(o.seed),
                 o.scene.c_str(), window->Width(), window->Height(), window->GlVersion().c_str());
     std::printf("Keys: Tab next character, F free camera (WASD, Q/E, arrows), F3 frame times, "

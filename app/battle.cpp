@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "app/MatchReporter.h"
@@ -18,6 +19,7 @@
 #include "game/GameStartup.h"
 #include "game/tools/CityWalk.h"
 #include "game/core/MatchDigest.h"
+#include "game/core/MatchReport.h"
 
 #ifndef BATTLE_CONTENT_DIR
 #define BATTLE_CONTENT_DIR "content"
@@ -29,6 +31,8 @@ namespace {
 struct HeadlessExtras {
     bool digest = false;   // "digest FRAME HASH" after every frame
     bool profile = false;  // the frame profiler's top entries at the end
+    bool playOut = false;  // go on after the player's result until one is left
+    std::string report;    // write the match report here as JSON
 };
 
 int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, const std::string& content,
@@ -46,12 +50,14 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
     if (!world.LoadSceneNow("Startup")) return 1;
 
     auto load = world.LoadSceneAsync(scene);
-    MatchReporter reporter(stdout);
+    MatchReporter reporter(stdout, extras.playOut);
     std::printf("Seed %llu, scene %s, up to %g s\n", static_cast<unsigned long long>(seed), scene.c_str(),
                 static_cast<double>(seconds));
     std::fflush(stdout);
     world.Profiler().SetEnabled(extras.profile);
     bool walkScene = false;
+    bool sceneChecked = false;
+    engine::Handle<CityWalk> walk;
     while (world.GetClock().gameTime < seconds) {
         world.StepFixed();
         if (extras.digest)
@@ -63,20 +69,36 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
         }
         if (load->Done()) reporter.Observe(world);
         if (reporter.Finished()) break;
-        if (const CityWalk* walk = load->Done() ? world.FindObjectOfType<CityWalk>() : nullptr) {
-            walkScene = true;
-            if (walk->AllArrived()) break;
+        if (load->Done() && !sceneChecked) {
+            // Looked up once: a search of every object each frame costs more than the match.
+            sceneChecked = true;
+            walk = engine::Handle<CityWalk>(world.FindObjectOfType<CityWalk>());
+            walkScene = walk.Get() != nullptr;
         }
+        if (const CityWalk* w = walk.Get(); w && w->AllArrived()) break;
     }
     if (walkScene) {
         // The walking scenario has no match to report: its walkers are the result.
-        const CityWalk* walk = world.FindObjectOfType<CityWalk>();
+        const CityWalk* w = walk.Get();
         std::printf("%8.2f s  walk: %d of %zu walkers at the centre, %d could not start, longest stuck %.1f s, "
                     "%d frames off the mesh\n",
-                    world.GetClock().gameTime, walk->Arrived(), walk->Walkers().size(), walk->Failed(),
-                    static_cast<double>(walk->LongestStuck()), walk->OffMeshFrames());
-    } else if (!reporter.Finished()) {
-        reporter.TimeUp(world);
+                    world.GetClock().gameTime, w->Arrived(), w->Walkers().size(), w->Failed(),
+                    static_cast<double>(w->LongestStuck()), w->OffMeshFrames());
+    } else {
+        if (!reporter.Finished()) reporter.TimeUp(world);
+        const MatchReport report = BuildMatchReport(world);
+        std::printf("%s", FormatReport(report).c_str());
+        if (!extras.report.empty()) {
+            nlohmann::json j = ToJson(report);
+            j["seed"] = seed;
+            j["scene"] = scene;
+            std::ofstream out(extras.report);
+            out << j.dump(2) << "\n";
+            if (!out) {
+                std::fprintf(stderr, "Cannot write the report to '%s'.\n", extras.report.c_str());
+                return 1;
+            }
+        }
     }
     if (extras.profile) {
         const engine::FrameProfiler& p = world.Profiler();
@@ -142,6 +164,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--profile", extras.profile,
                  "Headless: at the end print where frame time went (frame systems, component types, routine "
                  "owners): total ms, calls, mean us");
+    cli.add_flag("--play-out", extras.playOut,
+                 "Headless: after the player's result, go on until one character is left");
+    cli.add_option("--report", extras.report, "Headless: write the match report to this file as JSON");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::Success& e) {

@@ -9,7 +9,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ai/AIController.h"
 #include "game/ai/AimModule.h"
+#include "game/ai/StuckGuard.h"
 #include "game/ai/EnemyController.h"
 #include "game/ai/NicknameGenerator.h"
 #include "game/core/RedZoneView.h"
@@ -59,6 +61,8 @@ void RegisterAll() {
     engine::RegisterNavComponents();
     Add<AIModule::AimModule>();
     Add<AIModule::EnemyController>();
+    Add<AIModule::AIController>();
+    Add<AIModule::StuckGuard>();
     Add<AIModule::NicknameGenerator>();
     Add<AutoDespawner>();
     Add<BulletController>();

@@ -80,9 +80,14 @@ const char* HumanoidPose::LimbName(Limb limb) {
 void HumanoidPose::Read(FieldReader& r) {
     r.Field("Anim", Anim);
     r.Field("FullStrideSpeed", fullStrideSpeed);
+    r.Field("SpeedScale", speedScale);
     if (fullStrideSpeed <= 0) {
         r.Error("FullStrideSpeed", "must be positive");
         fullStrideSpeed = 5;
+    }
+    if (speedScale < 0) {
+        r.Error("SpeedScale", "must not be negative");
+        speedScale = 1;
     }
 }
 
@@ -110,7 +115,7 @@ void HumanoidPose::Awake() {
 
 void HumanoidPose::Advance(Animator& anim, float dt) {
     _clock += dt;
-    const float speed = std::abs(anim.GetFloat("speed"));
+    const float speed = std::abs(anim.GetFloat("speed")) * speedScale;
     const std::string& controller = anim.Controller();
     const bool hanging = anim.GetBool("falling") || controller == "parachute";
     const bool armed = !controller.empty() && controller != "empty" && controller != "parachute";

@@ -47,6 +47,9 @@ public:
 
     Handle<Animator> Anim;          // the character's animator (content: a path, "." for the root)
     float fullStrideSpeed = 5;      // "speed" at which the stride reaches full size, m/s [Limit: > 0]
+    // Metres per second that one unit of "speed" stands for: 1 when the controller
+    // gives m/s, its top speed when it gives a share of it (the bots do).
+    float speedScale = 1;           // [Limit: >= 0]
 
     // The limb's transform found at Awake, or null.
     Transform* LimbTransform(Limb limb) const;

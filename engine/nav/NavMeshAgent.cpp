@@ -67,9 +67,15 @@ bool NavMeshAgent::ReachedDestination() const {
 bool NavMeshAgent::PathPending() const {
     NavigationService* s = Service();
     if (!s || _slot < 0 || !_hasDestination || _stopped) return false;
+    if (_requestDeferred) return true;
     const unsigned char state = s->_impl->crowd->getAgent(_slot)->targetState;
     return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+bool NavMeshAgent::OnLink() const {
+    NavigationService* s = Service();
+    return s && _slot >= 0 && s->_impl->crowd->getAgent(_slot)->state == DT_CROWDAGENT_STATE_OFFMESH;
 }
 
 NavPathStatus NavMeshAgent::PathStatus() const {

@@ -10,7 +10,10 @@
 //
 // Path requests are queued and searched by the crowd within a bounded effort per
 // frame, so a destination takes a frame or more: PathPending() says so meanwhile, and
-// a request that fails or reaches only part of the way says so in PathStatus().
+// a request that fails or reaches only part of the way says so in PathStatus(). A
+// destination set again and again (a chase) costs little: one within the polygon the
+// path already ends in only moves the path's end, and an agent starts at most four
+// new searches a second, the newest destination winning.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +73,9 @@ public:
     // moves) when no mesh point is near.
     bool Teleport(const Vec3& position);
     bool OnMesh() const { return _slot >= 0; }
+    // Crossing a link (a climb or drop between a roof and the street): between its
+    // ends the agent is over no polygon.
+    bool OnLink() const;
 
     // Fields "Speed" (max speed, m/s), "Acceleration" (m/s²), "ReachDistance" (m),
     // "Radius" and "Height" (m).
@@ -94,6 +100,8 @@ private:
     Vec3 _written{0};  // the position the agent last gave its transform
     int _slot = -1;    // crowd index while on the mesh
     bool _registered = false;
+    bool _requestDeferred = false;  // a search waits for the replanning pace
+    double _lastRequest = -1e9;     // crowd clock of the last search asked for
 };
 
 }  // namespace engine

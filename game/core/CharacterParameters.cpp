@@ -150,6 +150,11 @@ void CharacterParameters::MakeDamage(float val, const Vec3& hitPos, BulletContro
 
     if (CurrentHealth > 0) return;
     if (DEBUG_MODE) Log::Message("DEATH: " + Name());
+    DeathInfo.killer = engine::Handle<CharacterParameters>(attacker);
+    DeathInfo.cause = bc ? bc->GetWeapon() : WeaponName::RedZone;
+    DeathInfo.time = engine::Time::GameTime();
+    if (const CharactersManager* roster = CharactersManager::Instance())
+        DeathInfo.place = static_cast<int>(roster->Characters.size());
 
     if (attacker) {
         ++attacker->Kills;

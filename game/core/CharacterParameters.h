@@ -9,6 +9,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Content.h"
+#include "game/weapons/WeaponName.h"
 
 namespace engine {
 class Collider;
@@ -50,6 +51,16 @@ public:
     std::vector<engine::Handle<engine::Rigidbody>> rigidbodies;
     engine::Handle<engine::Rigidbody> _mainRig;
     engine::Handle<engine::Collider> _mainCollider;
+
+    // How it died, for reports: the killer (none for the zone), the weapon kind
+    // (RedZone for the zone), the game clock and the place it finished in.
+    struct DeathRecord {
+        engine::Handle<CharacterParameters> killer;
+        WeaponName cause = WeaponName::RedZone;
+        float time = 0;
+        int place = 0;
+    };
+    DeathRecord DeathInfo;
 
     void Awake() override;
     void OnEnable() override;

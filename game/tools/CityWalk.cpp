@@ -80,9 +80,10 @@ void CityWalk::Update() {
         if (!agent || w.arrived) continue;
         const engine::Vec3 p = agent->GetTransform().Position();
         // Measured across only: on a roof link a walker climbs between the roof and the
-        // street, above or below the mesh but never off it sideways.
+        // street, above or below the mesh; crossing the wall line it is over no polygon
+        // at all, which is no fault.
         const auto onMesh = nav ? nav->NearestPoint(p, engine::Vec3(OffMeshDistance, 50, OffMeshDistance)) : std::nullopt;
-        if (!agent->OnMesh() || !onMesh) ++_offMeshFrames;
+        if (!agent->OnMesh() || (!onMesh && !agent->OnLink())) ++_offMeshFrames;
         if (agent->PathPending()) continue;
         const engine::Vec3 toCentre = agent->Destination() - p;
         const bool atCentre = w.legsDone >= RandomLegs &&

@@ -8,6 +8,10 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "game/ai/AIController.h"
+#include "game/ai/EnemyController.h"
+#include "game/ai/StuckGuard.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
 #include "game/core/ICharacter.h"
@@ -61,6 +65,14 @@ void ShootoutBrain::FoldChute() {
 }
 
 WeaponController* ShootoutBrain::Held() const { return _weapon.Get(); }
+
+void ShootoutBrain::Awake() {
+    engine::SceneObject& o = Object();
+    if (auto* body = o.GetComponent<AIModule::EnemyController>()) body->SetEnabled(false);
+    if (auto* brain = o.GetComponent<AIModule::AIController>()) brain->SetEnabled(false);
+    if (auto* guard = o.GetComponent<AIModule::StuckGuard>()) guard->SetEnabled(false);
+    if (auto* agent = o.GetComponent<engine::NavMeshAgent>()) agent->SetEnabled(false);
+}
 
 void ShootoutBrain::Start() {
     _cp = engine::Handle<CharacterParameters>(Object().GetComponent<CharacterParameters>());

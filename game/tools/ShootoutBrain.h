@@ -24,6 +24,8 @@ public:
     engine::ObjectRef Chute;        // folded away on landing
     float MoveSpeed = 2.5f;         // metres per second on foot
 
+    // On a bot template: the bot's own body and brain stay off, this fighter drives it.
+    void Awake() override;
     void Start() override;
     void Update() override;
 

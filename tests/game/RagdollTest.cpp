@@ -10,6 +10,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidPose.h"
+#include "game/ai/EnemyController.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "tests/game/CombatFixture.h"
@@ -111,6 +112,8 @@ Fall KillMidStride(bool drawn) {
     w.Box({0, -0.5f, 0}, {80, 1, 80});
     CharacterParameters* shooter = w.Spawn("TestPlayer", {0, 0, -12});
     CharacterParameters* bot = w.Spawn("BotRunner", {0, 0, 0});
+    // Its own body would walk it off after landing: the test poses it by hand.
+    bot->Object().GetComponent<AIModule::EnemyController>()->SetEnabled(false);
     auto* pose = bot->Object().GetComponent<engine::HumanoidPose>();
     const engine::Quat legRest = pose->LimbTransform(engine::HumanoidPose::LegL)->LocalRotation();
     // What the renderer does every frame: read, and so write, the pose.

@@ -178,16 +178,34 @@ bool NavImpl::Place(NavMeshAgent& agent, const float* position) {
     return true;
 }
 
-void NavImpl::RequestTarget(NavMeshAgent& agent) {
+void NavImpl::RequestTarget(NavMeshAgent& agent, bool now) {
     if (agent._slot < 0) return;
+    agent._requestDeferred = false;
     if (!agent._hasDestination || agent._stopped) {
         crowd->resetMoveTarget(agent._slot);
         return;
     }
     float dest[3];
     const dtPolyRef ref = Nearest(&agent._destination.x, kSnapExtents, dest);
-    if (ref) crowd->requestMoveTarget(agent._slot, ref, dest);
-    else crowd->resetMoveTarget(agent._slot);
+    if (!ref) {
+        crowd->resetMoveTarget(agent._slot);
+        return;
+    }
+    dtCrowdAgent* ag = crowd->getEditableAgent(agent._slot);
+    // Chasing a moving point gives a new destination every frame; within the
+    // polygon being walked to, the path stays and only its end moves.
+    if (ref == ag->targetRef && ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial) {
+        ag->corridor.moveTargetPosition(dest, query, &filter);
+        dtVcopy(ag->targetPos, dest);
+        return;
+    }
+    const bool searching = ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
+    if (!now && searching && clock - agent._lastRequest < kMinReplanInterval) {
+        agent._requestDeferred = true;
+        return;
+    }
+    crowd->requestMoveTarget(agent._slot, ref, dest);
+    agent._lastRequest = clock;
 }
 
 void NavImpl::UpdateParams(NavMeshAgent& agent) {
@@ -197,6 +215,10 @@ void NavImpl::UpdateParams(NavMeshAgent& agent) {
 }
 
 void NavImpl::Step(float dt) {
+    clock += dt;
+    for (NavMeshAgent* a : agents)
+        if (a->_requestDeferred && a->_slot >= 0 && clock - a->_lastRequest >= kMinReplanInterval)
+            RequestTarget(*a, true);
     // Agents off the mesh try to join (a bigger mesh, or they came down onto it). A
     // join moves no other agent, so walking the list as it is is safe.
     for (NavMeshAgent* a : agents)
@@ -217,6 +239,17 @@ void NavImpl::Step(float dt) {
         const Vec3 on(ag->npos[0], ag->npos[1], ag->npos[2]);
         if (a->_allowMovement) a->Object().GetTransform().SetPosition(on);
         a->_written = a->_allowMovement ? on : pos;
+    }
+    // Sampled avoidance only steers round other agents (the corridor keeps walls
+    // away), and it is the dearest part of a step: only agents that had neighbours
+    // last step sample.
+    for (NavMeshAgent* a : agents) {
+        if (a->_slot < 0) continue;
+        dtCrowdAgent* ag = crowd->getEditableAgent(a->_slot);
+        if (ag->nneis > 0)
+            ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        else
+            ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
     }
     crowd->update(dt, nullptr);
     for (NavMeshAgent* a : agents) {

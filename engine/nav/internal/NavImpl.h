@@ -28,6 +28,11 @@ struct NavImpl {
     std::vector<NavMeshAgent*> agents;
     std::vector<NavMeshAgent*> bySlot;  // crowd index to agent
     bool warnedFull = false;
+    double clock = 0;  // seconds of crowd steps, for the replanning pace
+
+    // An agent asks for a new path search at most this often; a destination given
+    // sooner is searched for when the time is up (the newest one wins).
+    static constexpr double kMinReplanInterval = 0.25;
 
     void Clear();
     void DetachAll();  // the service goes: agents forget it
@@ -41,7 +46,10 @@ struct NavImpl {
     bool Join(NavMeshAgent& agent);  // onto the crowd at its object's position
     void Leave(NavMeshAgent& agent);
     bool Place(NavMeshAgent& agent, const float* position);  // teleport on the crowd
-    void RequestTarget(NavMeshAgent& agent);
+    // Hands the agent's destination to the crowd: a move within the polygon already
+    // walked to slides the target along its path, anything else asks for a search
+    // (paced by kMinReplanInterval unless `now`).
+    void RequestTarget(NavMeshAgent& agent, bool now = false);
     void UpdateParams(NavMeshAgent& agent);
     void Step(float dt);
 };
