@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Pool.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
@@ -101,6 +102,7 @@ engine::Routine EnemyController::CheckForLanding() {
     co_await engine::Wait::NextFrame();
 
     _landed = true;
+    _landedAt = GetTransform().Position();
     if (engine::Animator* a = Anim.Get()) a->SetBool("falling", false);
     if (Parachute* chute = Para.Get()) chute->Close();
     if (HandApplyer* hands = Hander.Get()) {
@@ -114,7 +116,8 @@ engine::Routine EnemyController::CheckForLanding() {
     if (!_dropVFX.Empty()) {
         const engine::SceneObject* at = _socket.Get();
         const engine::Transform& from = at ? at->GetTransform() : GetTransform();
-        GetWorld().Instantiate(_dropVFX.name, from.Position(), from.Rotation());
+        // Effects come from the pool and go back to it when they are done.
+        GetWorld().Pool().Take(_dropVFX.name, from.Position(), from.Rotation());
     }
 
     float walk = GetWorld().GetRandom().Range(0.5f, 1.5f);

@@ -68,6 +68,8 @@ public:
     void Death();
     bool Dead() const { return _dead; }
     bool Landed() const { return _landed; }
+    // Where it came to rest under its chute.
+    const engine::Vec3& LandedAt() const { return _landedAt; }
     // The brain runs: landed, the walk after it done.
     bool Active() const { return _active; }
     // Moved by a behaviour this frame (MoveCharacterForward with a coefficient not 0).
@@ -80,6 +82,7 @@ private:
 
     bool _dead = false;
     bool _landed = false;
+    engine::Vec3 _landedAt{0};
     bool _active = false;
     std::uint64_t _directMoveFrame = ~std::uint64_t(0);
 };
