@@ -19,6 +19,7 @@ void SpectatorCamera::Start() {
     _yaw = e.y;
     _pitch = e.x > 180 ? e.x - 360 : e.x;
     NextTarget();
+    for (int i = 0; i < startAt; ++i) NextTarget();
 }
 
 void SpectatorCamera::NextTarget() {

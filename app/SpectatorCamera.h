@@ -17,6 +17,7 @@ public:
     float followHeight = 2.6f;    // metres above its feet, below a parachute
     float freeSpeed = 15;       // metres per second
     float lookSpeed = 90;       // degrees per second with the arrow keys
+    int startAt = 0;            // roster index of the first one followed (0: the player)
 
     void Start() override;
     void LateUpdate() override;

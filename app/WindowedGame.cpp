@@ -135,7 +135,8 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
             reporter.Observe(world);
             // Watch the match once there is someone to watch.
             engine::Camera* cam = engine::Camera::Main();
-            if (cam && !cam->Object().GetComponent<SpectatorCamera>()) cam->Object().AddComponent<SpectatorCamera>();
+            if (cam && !cam->Object().GetComponent<SpectatorCamera>())
+                cam->Object().AddComponent<SpectatorCamera>()->startAt = o.follow;
         }
         if (o.benchFrames > 0 && ++frame > warmUp) {
             times.ms.push_back(frameMs);

@@ -16,6 +16,7 @@ struct WindowedOptions {
     bool verbose = false;
     std::string screenshot;     // saves the last frame drawn to this PNG file
     bool overlay = false;       // the frame-time overlay shows from the start
+    int follow = 0;             // roster index the camera follows first (0: the player)
 };
 
 // Runs until the window closes; the process exit code. Returns -1 when no window

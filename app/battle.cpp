@@ -156,6 +156,9 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", screenshot, "Windowed: save the last frame drawn to this PNG file");
     cli.add_flag("--overlay", overlay, "Windowed: show the frame-time overlay from the start (F3 toggles it)");
+    int follow = 0;
+    cli.add_option("--follow", follow, "Windowed: follow the roster's character N first (0 the player, 1 the first bot)")
+        ->check(CLI::NonNegativeNumber);
     cli.add_flag("--verbose", verbose, "Also print the game's log messages");
     HeadlessExtras extras;
     cli.add_flag("--digest", extras.digest,
@@ -209,6 +212,7 @@ int main(int argc, char** argv) {
         o.verbose = verbose;
         o.screenshot = screenshot;
         o.overlay = overlay;
+        o.follow = follow;
         std::string error;
         const int rc = RunWindowed(o, error);
         if (rc >= 0) {
