@@ -38,6 +38,9 @@
 #include "game/ui/HUD.h"
 #include "game/ui/MinimapController.h"
 #include "game/world/CityBlocks.h"
+#include "game/core/Parachute.h"
+#include "game/ai/HandApplyer.h"
+#include "game/ai/Enemy1Custom.h"
 
 namespace {
 template <class T>
@@ -82,6 +85,9 @@ void RegisterAll() {
     Add<UI::DeathBar::DeathBarController>();
     Add<UI::MiniMap::MinimapController>();
     Add<UI::UIManager>();
+    Add<Parachute>();
+    Add<AIModule::HandApplyer>();
+    Add<AIModule::Enemy1Custom>();
     city::RegisterSceneBuilders();
 }
 }  // namespace

@@ -107,6 +107,11 @@ void CharactersManager::Generate() {
 }
 
 void CharactersManager::GenerateEnemies() {
+    if (_enemiesGenerated) {
+        Log::Warning("Attention! The bots have been generated already by :" + Name());
+        return;
+    }
+    _enemiesGenerated = true;
     engine::Random& random = GetWorld().GetRandom();
     for (int i = 0; i < PlayersCount; ++i) {
         if (availableSockets.empty()) {

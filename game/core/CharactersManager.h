@@ -33,6 +33,8 @@ public:
     void Start() override;
 
     void Generate();
+    // Creates PlayersCount bots at sockets drawn from availableSockets. Once per
+    // roster: a second call (a plane drop after Generate, say) is logged and skipped.
     void GenerateEnemies();
     void UpdateAliveLabel();
     // Living characters other than the looker strictly closer than `dist` metres
@@ -45,4 +47,6 @@ private:
     engine::SceneObject* Spawn(const engine::TemplateRef& tmpl, const engine::ObjectRef& socket);
     engine::ObjectRef TakeSocket();
     void GiveMinimap();
+
+    bool _enemiesGenerated = false;
 };

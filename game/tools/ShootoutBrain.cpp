@@ -8,10 +8,10 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/tween/Tween.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
 #include "game/core/ICharacter.h"
+#include "game/core/Parachute.h"
 #include "game/core/RedZoneController.h"
 #include "game/weapons/LaserController.h"
 #include "game/weapons/WeaponController.h"
@@ -54,10 +54,10 @@ void ShootoutBrain::FoldChute() {
     _chuteFolded = true;
     engine::SceneObject* chute = Chute.Get();
     if (!chute) return;
-    engine::ObjectRef ref(chute);
-    engine::Tween::Scale(chute->GetTransform(), 0.0f, 0.4f).OnComplete([ref] {
-        if (engine::SceneObject* c = ref.Get()) c->SetActive(false);
-    });
+    if (Parachute* p = chute->GetComponent<Parachute>())
+        p->Close();
+    else
+        engine::Log::Warning("Attention! There is no parachute on the chute of :" + Name());
 }
 
 WeaponController* ShootoutBrain::Held() const { return _weapon.Get(); }

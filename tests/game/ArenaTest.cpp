@@ -123,13 +123,15 @@ TEST(Arena, ParachutesFoldOnceTheFightersLandAndTheDeadDropTheirGuns) {
     tw->LoadSceneNow("Arena");
     tw.Frame();
     const std::vector<CharactersManager::CharacterRef> everyone = CharactersManager::Instance()->Characters;
-    std::vector<engine::SceneObject*> chutes;
+    std::vector<std::pair<engine::ObjectRef, std::string>> chutes;
     for (const auto& c : everyone)
-        if (engine::Transform* t = c->GetTransform().Find("Parachute")) chutes.push_back(&t->Object());
+        if (engine::Transform* t = c->GetTransform().Find("Parachute")) chutes.push_back({t->Object().Ref(), c->Name()});
     ASSERT_EQ(chutes.size(), 8u);
-    for (engine::SceneObject* chute : chutes) EXPECT_TRUE(chute->ActiveSelf()) << "open in the air";
-    tw.Seconds(3);  // from 2.5 m every fighter is down by now, alive or not
-    for (engine::SceneObject* chute : chutes) EXPECT_FALSE(chute->ActiveSelf()) << chute->GetTransform().Parent()->Object().Name();
+    for (const auto& [chute, owner] : chutes) EXPECT_TRUE(chute->ActiveSelf()) << "open in the air";
+    // From 2.5 m every fighter is down within two seconds, alive or not; its folded
+    // parachute goes 2 s after that.
+    tw.Seconds(4);
+    for (const auto& [chute, owner] : chutes) EXPECT_FALSE(chute.Alive()) << owner;
 
     // The dead lie on the floor, and so do their guns.
     tw.Seconds(3);
