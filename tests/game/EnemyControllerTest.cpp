@@ -91,7 +91,7 @@ TEST(EnemyController, LandsOnTheStreetOrARoofThenArmsWalksInAndStartsTheBrain) {
         ASSERT_NE(pistol, nullptr);
         EXPECT_TRUE(pistol->Object().ActiveInHierarchy());
         EXPECT_EQ(ec->CurrentWeapon.Get(), pistol);
-        EXPECT_EQ(ec->Anim.Get()->Controller(), "empty") << "the pistol keeps the unarmed set";
+        EXPECT_EQ(ec->Anim.Get()->Controller(), ec->EmptyAnim) << "the pistol keeps the first set";
 
         ASSERT_TRUE(stage.w.Until([&] { return ec->Active(); }, 2));
         EXPECT_TRUE(ec->Agent.Get()->Enabled());
@@ -111,7 +111,7 @@ TEST(EnemyController, ARifleIsInHandAtOnceButMountedAndAimedFromAfterTheDelay) {
     const engine::ObjectRef pistolMuzzle = ec->Aim.Get()->FiringSocket;
     ec->SetWeapon(wc, true);
     EXPECT_EQ(ec->CurrentWeapon.Get(), wc);
-    EXPECT_EQ(ec->Anim.Get()->Controller(), "empty");
+    EXPECT_EQ(ec->Anim.Get()->Controller(), ec->EmptyAnim);
     stage.w.tw().Seconds(0.3f);
     EXPECT_EQ(ec->Aim.Get()->FiringSocket, pistolMuzzle) << "sight lines from the old muzzle until mounted";
     stage.w.tw().Seconds(0.2f);
