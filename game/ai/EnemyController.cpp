@@ -75,6 +75,7 @@ void EnemyController::Update() {
         if (engine::Animator* a = Anim.Get()) a->SetFloat("speed", glm::length(agent->Velocity()) / agent->MaxSpeed());
     engine::Transform& t = GetTransform();
     const engine::Vec3 p = t.Position();
+    if (!_cameDown && p.y < 1 && LandedOnRoof()) _cameDown = true;
     if (p.y < -1) {
         t.SetPosition({p.x, 1, p.z});
         if (AgentActive()) agent->Teleport(t.Position());

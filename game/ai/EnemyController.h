@@ -70,6 +70,10 @@ public:
     bool Landed() const { return _landed; }
     // Where it came to rest under its chute.
     const engine::Vec3& LandedAt() const { return _landedAt; }
+    // Landed on a roof (3 m or more up), and whether it has walked down to the street
+    // since (been below 1 m).
+    bool LandedOnRoof() const { return _landed && _landedAt.y >= 3; }
+    bool CameDown() const { return _cameDown; }
     // The brain runs: landed, the walk after it done.
     bool Active() const { return _active; }
     // Moved by a behaviour this frame (MoveCharacterForward with a coefficient not 0).
@@ -83,6 +87,7 @@ private:
     bool _dead = false;
     bool _landed = false;
     engine::Vec3 _landedAt{0};
+    bool _cameDown = false;
     bool _active = false;
     std::uint64_t _directMoveFrame = ~std::uint64_t(0);
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/ai/EnemyController.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
 
@@ -53,6 +54,10 @@ MatchReport BuildMatchReport(engine::World& world) {
             report.stuck.longest = std::max(report.stuck.longest, guard->StuckFor());
             if (guard->StuckFor() > 10) ++report.stuck.overTenSeconds;
         }
+        if (const auto* ec = c->Object().GetComponent<AIModule::EnemyController>(); ec && ec->LandedOnRoof()) {
+            ++report.roofLanders;
+            if (ec->CameDown()) ++report.roofLandersDown;
+        }
         MatchCharacterReport r = Describe(*c);
         if (!r.alive) {
             ++report.deathsByCause[r.cause];
@@ -100,6 +105,7 @@ nlohmann::json ToJson(const MatchReport& report) {
     }
     j["deathsByCause"] = report.deathsByCause;
     j["killsByCharacters"] = report.killsByBots;
+    j["roofLanders"] = {{"landed", report.roofLanders}, {"cameDown", report.roofLandersDown}};
     j["stuck"] = {{"episodes", report.stuck.episodes}, {"bots", report.stuck.bots},
                   {"newPaths", report.stuck.newPaths}, {"teleports", report.stuck.teleports},
                   {"longestSeconds", report.stuck.longest}, {"overTenSeconds", report.stuck.overTenSeconds}};
@@ -128,8 +134,10 @@ std::string FormatReport(const MatchReport& report) {
     else
         std::snprintf(line, sizeof line, "  last survivor: none yet, %d alive\n", report.alive);
     out += line;
-    std::snprintf(line, sizeof line, "  length: %.1f s, %d characters, %d killed by another\n",
-                  static_cast<double>(report.length), report.characters, report.killsByBots);
+    std::snprintf(line, sizeof line,
+                  "  length: %.1f s, %d characters, %d killed by another; %d bots landed on roofs, %d came down\n",
+                  static_cast<double>(report.length), report.characters, report.killsByBots, report.roofLanders,
+                  report.roofLandersDown);
     out += line;
     std::vector<const MatchCharacterReport*> killers;
     for (const auto& c : report.roster)

@@ -38,6 +38,8 @@ struct MatchReport {
     std::vector<MatchCharacterReport> roster;  // in roster order
     std::map<std::string, int> deathsByCause;
     int killsByBots = 0;       // deaths credited to another character
+    int roofLanders = 0;       // bots that came down on a roof
+    int roofLandersDown = 0;   // of them, those that walked down to the street since
     AIModule::StuckStats stuck;
 };
 

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Plays seeded headless bot matches and sums up their reports.
+
+    tools/match_sweep.py --seeds 1-50 [--battle build/release/app/battle] [--jobs 8]
+
+Each seed runs `battle --headless --play-out --report FILE`; the summary gives match
+lengths, how matches ended, deaths by cause, kills by characters, roof landers that
+came down and the stuck counts, and lists any seed that broke a rule (no single
+survivor, the zone closed first, a bot stuck over 10 s).
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+
+
+def seeds(text):
+    out = []
+    for part in text.split(","):
+        a, _, b = part.partition("-")
+        out.extend(range(int(a), int(b or a) + 1))
+    return out
+
+
+def play(battle, seed, folder):
+    path = os.path.join(folder, f"seed{seed}.json")
+    run = subprocess.run([battle, "--headless", "--play-out", "--seed", str(seed), "--report", path],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if run.returncode != 0:
+        return seed, None
+    with open(path) as f:
+        return seed, json.load(f)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--seeds", default="1-50")
+    p.add_argument("--battle", default="build/release/app/battle")
+    p.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
+    args = p.parse_args()
+    with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        results = sorted(pool.map(lambda s: play(args.battle, s, folder), seeds(args.seeds)))
+    broken, reports = [], []
+    for seed, r in results:
+        if r is None:
+            broken.append((seed, "the runner failed"))
+            continue
+        reports.append(r)
+        if not r["finished"] or r["alive"] != 1:
+            broken.append((seed, f"{r['alive']} alive at {r['length']:.0f} s"))
+        if r["stuck"]["overTenSeconds"] > 0:
+            broken.append((seed, f"{r['stuck']['overTenSeconds']} bots stuck over 10 s"))
+    if not reports:
+        print("no match played")
+        return 1
+    lengths = [r["length"] for r in reports]
+    causes = {}
+    for r in reports:
+        for cause, n in r["deathsByCause"].items():
+            causes[cause] = causes.get(cause, 0) + n
+    deaths = sum(causes.values())
+    kills = sum(r["killsByCharacters"] for r in reports)
+    roof = sum(r["roofLanders"]["landed"] for r in reports)
+    down = sum(r["roofLanders"]["cameDown"] for r in reports)
+    stuck = [r["stuck"] for r in reports]
+    places = [r["player"]["place"] for r in reports if "player" in r]
+    print(f"{len(reports)} matches")
+    print(f"  length: min {min(lengths):.0f} s, median {statistics.median(lengths):.0f} s, max {max(lengths):.0f} s")
+    print(f"  deaths: {deaths}, of them kills by characters {kills} ({100 * kills / max(deaths, 1):.0f} %)")
+    print("  by cause: " + ", ".join(f"{c} {n}" for c, n in sorted(causes.items(), key=lambda x: -x[1])))
+    print(f"  roof landers: {roof}, came down {down}")
+    print(f"  stuck: {sum(s['episodes'] for s in stuck)} times in all, {sum(s['teleports'] for s in stuck)} "
+          f"teleports, longest {max(s['longestSeconds'] for s in stuck):.1f} s, "
+          f"over 10 s {sum(s['overTenSeconds'] for s in stuck)}")
+    if places:
+        print(f"  player's place (standing still): median {statistics.median(places):.0f}")
+    for seed, why in broken:
+        print(f"  seed {seed}: {why}")
+    return 1 if broken else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
