@@ -48,6 +48,15 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
         return 1;
     }
     if (!world.LoadSceneNow("Startup")) return 1;
+    // Opened first: a report that cannot be written should not cost a whole match.
+    std::ofstream reportFile;
+    if (!extras.report.empty()) {
+        reportFile.open(extras.report);
+        if (!reportFile) {
+            std::fprintf(stderr, "Cannot write the report to '%s'.\n", extras.report.c_str());
+            return 1;
+        }
+    }
 
     auto load = world.LoadSceneAsync(scene);
     MatchReporter reporter(stdout, extras.playOut);
@@ -92,9 +101,9 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
             nlohmann::json j = ToJson(report);
             j["seed"] = seed;
             j["scene"] = scene;
-            std::ofstream out(extras.report);
-            out << j.dump(2) << "\n";
-            if (!out) {
+            reportFile << j.dump(2) << "\n";
+            reportFile.flush();
+            if (!reportFile) {
                 std::fprintf(stderr, "Cannot write the report to '%s'.\n", extras.report.c_str());
                 return 1;
             }

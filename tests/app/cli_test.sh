@@ -28,6 +28,15 @@ expect 2 "--no-such-flag" --headless --no-such-flag
 expect 2 "WIDTHxHEIGHT" --headless --resolution 12
 expect 2 "Unknown scene 'Nowhere'" --headless --scene Nowhere
 expect 2 "--bench-frames" --bench-frames -3
+expect 2 "--follow" --follow -1
 expect 0 "--seconds" --help
 expect 0 "Seed 7, scene Arena, up to 0.5 s" --headless --scene Arena --seed 7 --seconds 0.5
+
+# The report goes where --report says, as JSON; a folder that cannot hold it fails.
+report=$(mktemp -d)/report.json
+expect 0 "Match report" --headless --seed 3 --seconds 3 --report "$report"
+if ! python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); assert r["seed"] == 3 and r["characters"] == 60' "$report"; then
+  echo "FAIL: --report wrote no match report to $report"; failed=1
+fi
+expect 1 "Cannot write the report" --headless --seed 3 --seconds 1 --report /nonexistent-folder/report.json
 exit $failed
