@@ -14,7 +14,12 @@
 //                        ...Sparse/N with the area grown as above.
 //   BM_GetClosestScan/N  the same answer from a scan of the whole roster, for scale.
 //
-// Only the measured calls are timed (manual time), not the rest of the frame.
+// Only the measured calls are timed (manual time), not the rest of the frame. For
+// instruction counts, without benchmark flags but with
+//   valgrind --tool=callgrind --toggle-collect='*MeasuredCalls*' ./build/release/bench/aim_bench
+//       --count-frames 60 --characters 1000 [--work aim|closest|scan] [--sparse]
+// the program builds that town, settles it for a second and counts the measured calls
+// of the next frames alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,20 +102,12 @@ public:
     std::vector<AIModule::AimModule*> aims;
 
     void Update() override {
-        CharactersManager& roster = *CharactersManager::Instance();
         const auto start = std::chrono::steady_clock::now();
         std::uint64_t held = 0, found = 0;
-        switch (work) {
-            case Work::Aim:
-                for (AIModule::AimModule* a : aims) held += a->TickFindTarget();
-                break;
-            case Work::Closest:
-                for (CharacterParameters* c : people) found += roster.GetClosest(*c, kRange).size();
-                break;
-            case Work::ClosestScan:
-                for (CharacterParameters* c : people) found += Scan(roster, *c);
-                break;
-        }
+        if (measuring)
+            MeasuredCalls(*this, held, found);
+        else
+            Calls(*this, held, found);
         const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(found);
         if (!measuring) return;
@@ -117,6 +115,26 @@ public:
         ++totals->frames;
         totals->held += held;
         totals->found += found;
+    }
+
+    // The calls of the measured frames; kept out of line so callgrind can count inside
+    // it alone.
+    [[gnu::noinline]] static void MeasuredCalls(Driver& d, std::uint64_t& held, std::uint64_t& found) {
+        Calls(d, held, found);
+    }
+    static void Calls(Driver& d, std::uint64_t& held, std::uint64_t& found) {
+        CharactersManager& roster = *CharactersManager::Instance();
+        switch (d.work) {
+            case Work::Aim:
+                for (AIModule::AimModule* a : d.aims) held += a->TickFindTarget();
+                break;
+            case Work::Closest:
+                for (CharacterParameters* c : d.people) found += roster.GetClosest(*c, kRange).size();
+                break;
+            case Work::ClosestScan:
+                for (CharacterParameters* c : d.people) found += Scan(roster, *c);
+                break;
+        }
     }
 
     // The scan GetClosest did before the grid, for comparison.
@@ -217,6 +235,18 @@ void BM_GetClosest(benchmark::State& state) { Run(state, Work::Closest, 1); }
 void BM_GetClosestSparse(benchmark::State& state) { Run(state, Work::Closest, std::sqrt(float(state.range(0)) / 60)); }
 void BM_GetClosestScan(benchmark::State& state) { Run(state, Work::ClosestScan, 1); }
 
+// Instruction counting: see the header.
+int CountFrames(int frames, int characters, Work work, bool sparse) {
+    engine::LogCapture quiet;
+    Town town(characters, work, sparse ? std::sqrt(float(characters) / 60) : 1.0f);
+    town.tw.Frames(frames);
+    const Totals& t = town.totals;
+    std::printf("%d characters%s: %d frames counted, %.1f within 18 m of each, %.1f%% holding a target\n",
+                characters, sparse ? " (spread)" : "", frames, town.inRange,
+                100.0 * double(t.held) / double(t.frames ? t.frames : 1) / characters);
+    return 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_AimTick)->Arg(60)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -225,4 +255,24 @@ BENCHMARK(BM_GetClosest)->Arg(60)->Arg(200)->Arg(1000)->UseManualTime()->Unit(be
 BENCHMARK(BM_GetClosestSparse)->Arg(60)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetClosestScan)->Arg(60)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int frames = 0, characters = 60;
+    Work work = Work::Aim;
+    bool sparse = false;
+    for (int i = 1; i < argc; ++i) {
+        const bool value = i + 1 < argc;
+        if (value && !std::strcmp(argv[i], "--count-frames")) frames = std::atoi(argv[i + 1]);
+        if (value && !std::strcmp(argv[i], "--characters")) characters = std::atoi(argv[i + 1]);
+        if (value && !std::strcmp(argv[i], "--work")) {
+            const std::string w = argv[i + 1];
+            work = w == "closest" ? Work::Closest : w == "scan" ? Work::ClosestScan : Work::Aim;
+        }
+        if (!std::strcmp(argv[i], "--sparse")) sparse = true;
+    }
+    if (frames > 0) return CountFrames(frames, characters, work, sparse);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

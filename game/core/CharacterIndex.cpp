@@ -1,8 +1,10 @@
 #include "game/core/CharacterIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -28,7 +30,9 @@ void CharacterIndex::Rebuild(const engine::World& world, const Roster& roster) {
     _rosterSize = roster.size();
     _rosterData = roster.data();
     _rosterBack = roster.empty() ? engine::HandleTable::Id{} : roster.back().Id();
-    if (_byOrder.size() < roster.size()) _byOrder.resize(roster.size());
+    _byOrder.resize(roster.size());
+    _foundBits.assign((roster.size() + 63) / 64, 0);
+    _foundWords.assign((_foundBits.size() + 63) / 64, 0);
 
     // Who is there and where, and the bounds of the finite positions.
     _entries.clear();
@@ -97,8 +101,11 @@ void CharacterIndex::Visit(const Entry& e, const Query& q, float limit, float re
     if (q.horizontal) d.y = 0;
     const float d2 = glm::dot(d, d);
     if (q.includeEdge ? !(d2 > limit) : d2 < limit) {
-        _found.push_back(e.order);
+        const std::uint32_t word = e.order / 64;
+        _foundWords[word / 64] |= std::uint64_t(1) << (word % 64);
+        _foundBits[word] |= std::uint64_t(1) << (e.order % 64);
         _byOrder[e.order] = c;
+        ++_foundCount;
     }
 }
 
@@ -106,7 +113,7 @@ void CharacterIndex::Find(const engine::World& world, const Roster& roster, cons
                           std::vector<CharacterParameters*>& out) {
     out.clear();
     if (Stale(world, roster)) Rebuild(world, roster);
-    _found.clear();
+    _foundCount = 0;
     // The same square the callers' scans compare against.
     const float limit = q.radius * q.radius;
 
@@ -140,8 +147,13 @@ void CharacterIndex::Find(const engine::World& world, const Roster& roster, cons
     }
     for (const Entry& e : _loose) Visit(e, q, limit, std::numeric_limits<float>::infinity());
 
-    // Cells come in grid order: back to roster order.
-    std::sort(_found.begin(), _found.end());
-    out.reserve(_found.size());
-    for (std::uint32_t order : _found) out.push_back(_byOrder[order]);
+    // Cells come in grid order: read the found bits back in roster order, clearing them.
+    out.reserve(_foundCount);
+    for (std::size_t i = 0; i < _foundWords.size() && out.size() < _foundCount; ++i) {
+        for (std::uint64_t words = std::exchange(_foundWords[i], 0); words; words &= words - 1) {
+            const std::size_t word = i * 64 + static_cast<std::size_t>(std::countr_zero(words));
+            for (std::uint64_t bits = std::exchange(_foundBits[word], 0); bits; bits &= bits - 1)
+                out.push_back(_byOrder[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
+        }
+    }
 }

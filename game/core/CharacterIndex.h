@@ -1,8 +1,10 @@
 // A uniform grid over the roster for "who is within r of p": a query visits the
-// characters in the cells the circle touches instead of the whole roster.
+// characters in the cells the circle touches instead of the whole roster (and reads
+// one word per 4,096 roster entries to hand them back in roster order).
 //
 // The grid is rebuilt lazily from the roster: on the first query of a frame, again
-// when the roster's size or storage changed since (a character joined or died), and on
+// when the roster's size, storage or last entry changed since (a character died or
+// joined; an entry replaced in place mid-frame is not noticed: Invalidate), and on
 // every query made outside a frame (set-up, tools, tests), where nothing says whether
 // anybody moved. A query answers exactly what a scan of the roster in order would: the
 // characters whose handle is alive and whose CurrentHealth is above 0 that pass the
@@ -90,10 +92,13 @@ private:
     engine::HandleTable::Id _rosterBack;
     std::uint64_t _rebuilds = 0;
 
-    // Reused by every query: the orders found, and who was found at each order (only
-    // the slots of this query's orders are meaningful).
-    std::vector<std::uint32_t> _found;
+    // What a query found, by roster order, so that it comes out in that order without a
+    // sort: one bit per order, one bit per non-empty word of those, and who was found at
+    // each order (only the slots whose bit is set mean anything). A query reads the bits
+    // it set and one summary word per 4,096 orders, and leaves every bit clear.
+    std::vector<std::uint64_t> _foundBits, _foundWords;
     std::vector<CharacterParameters*> _byOrder;
+    std::size_t _foundCount = 0;
     // Reused by every rebuild.
     std::vector<Entry> _placed;
     std::vector<std::uint32_t> _cellOf, _cursor;
