@@ -53,7 +53,8 @@ SceneObject* Obstacle(World& w, const char* name, const Vec3& base, const Vec3& 
 // The yard: a 60 m ground cut in two by a thick wall along x with one corridor through
 // it (x 1.1..6.1, z -8..0, inside tile (3, 2)); north of it a tower (x 3.2..9.2, z
 // 10.2..16.2) whose east roof link starts in tile x 3 and lands in tile x 4, and a shed
-// in the north-west; a crate in the middle of tile (1, 1).
+// in the north-west; a crate in the middle of tile (1, 1), and a post just beyond the
+// east edge of tile (5, 5), inside its border.
 void Yard(World& w) {
     nav_test::Ground(w);
     Obstacle(w, "West", Vec3(-14.45f, 0, -4), Vec3(31.1f, 3, 8));
@@ -61,6 +62,7 @@ void Yard(World& w) {
     Box(w, "Tower", Vec3(6.2f, 0, 13.2f), Vec3(6, 6, 6));
     Box(w, "Shed", Vec3(-24.5f, 0, 14.5f), Vec3(5, 4, 5));
     Obstacle(w, "Crate", Vec3(-15.6f, 0, -15.6f), Vec3(1, 1, 1));
+    Obstacle(w, "Post", Vec3(28.1f, 0, 22.8f), Vec3(0.6f, 2, 1.5f));  // x 27.8..28.4
 }
 
 std::unique_ptr<World> YardWorld(engine::NavSettings settings = SmallTiles()) {
@@ -93,6 +95,10 @@ std::vector<Shape> Shapes(const std::vector<NavTileInfo>& tiles) {
     std::vector<Shape> out;
     for (const NavTileInfo& t : tiles) out.push_back({t.at, t.content, t.flags, t.polygons});
     return out;
+}
+void PrintTo(const Shape& s, std::ostream* os) {
+    *os << "(" << s.at.x << ", " << s.at.z << "): " << s.polygons << " polygons, content " << std::hex << s.content
+        << ", flags " << s.flags << std::dec;
 }
 
 const NavTileInfo* TileAt(const std::vector<NavTileInfo>& tiles, const NavTileCoord& at) {
@@ -190,6 +196,8 @@ std::vector<NavBounds> MoveTheCrateAcrossTheYard(World& w) {  // tile (1, 1) to 
     return {was, NavStaticBounds(*crate)};
 }
 
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+
 class NavRebuildChange : public testing::TestWithParam<Change> {};
 
 TEST_P(NavRebuildChange, RebuildsTheTilesItTouchesIntoTheWholeBuildsMesh) {
@@ -239,6 +247,8 @@ struct Area {
 };
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+void PrintTo(const Area& a, std::ostream* os) { *os << a.name; }
 
 class NavRebuildArea : public testing::TestWithParam<Area> {};
 
@@ -312,6 +322,25 @@ TEST(NavRebuild, AnAgentWhereACrateLandsIsSnappedBesideItAndStillArrives) {
     EXPECT_TRUE(walker->ReachedDestination());
     Frames(*w, 60 * 3);
     EXPECT_TRUE(far->ReachedDestination());
+}
+
+TEST(NavRebuild, AnAgentHeldAtAWallWalksOnOnceItIsTakenDown) {
+    auto w = YardWorld();
+    SceneObject* wall = CorridorWall(*w);
+    const NavBounds area = NavStaticBounds(*wall);
+    Nav(*w).RebuildArea(area);
+    NavMeshAgent* a = Agent(*w, kSouth);
+    ASSERT_TRUE(a->SetDestination(kNorth));
+    Frames(*w, 60 * 8);
+    EXPECT_EQ(a->PathStatus(), NavPathStatus::Partial);
+    EXPECT_LT(Pos(a).z, -4.5f);
+    EXPECT_FALSE(a->ReachedDestination());
+
+    wall->SetActive(false);
+    EXPECT_EQ(Nav(*w).RebuildArea(area).agentsReplanned, 1u);
+    for (int i = 0; i < 60 * 8 && !a->ReachedDestination(); ++i) w->StepFixed();
+    EXPECT_TRUE(a->ReachedDestination());
+    EXPECT_EQ(a->PathStatus(), NavPathStatus::Complete);
 }
 
 TEST(NavRebuild, AnAgentOnARoofThatGoesLeavesTheMeshAndJoinsItBelow) {
