@@ -117,29 +117,67 @@ bool NavigationService::HasMesh() const { return _impl->mesh != nullptr; }
 
 void NavigationService::Install(const NavMeshData& data) {
     _changedAreas.clear();
+    _pendingTiles.clear();
     _impl->Install(data);
 }
 
 const NavRebuildReport& NavigationService::RebuildAreas(const std::vector<NavBounds>& areas) {
     _lastRebuild = {};
-    NavRebuildReport& r = _lastRebuild;
-    if (!_impl->mesh) return r;
+    if (!_impl->mesh) return _lastRebuild;
     const auto start = SteadyClock::now();
     nav_detail::RebuildPlan plan =
         nav_detail::PlanRebuild(*_impl->mesh, _impl->grid, _settings.build, areas, _world.ContentScene().Roots());
-    r.collectMs = MsSince(start);
-    if (plan.tiles.empty()) return r;
-    r.tiles = plan.tiles;
-    r.triangles = plan.geometry.TriangleCount();
+    RebuildTiles(plan.tiles, &plan.geometry, MsSince(start));
+    return _lastRebuild;
+}
+
+void NavigationService::RebuildTiles(const std::vector<NavTileCoord>& tiles, const NavGeometry* geometry,
+                                     double planMs) {
+    NavRebuildReport& r = _lastRebuild;
+    r = {};
+    r.collectMs = planMs;
+    if (tiles.empty() || !_impl->mesh) return;
+    const auto start = SteadyClock::now();
+    NavGeometry collected;
+    if (!geometry) {
+        collected = nav_detail::CollectForTiles(_impl->grid, _settings.build, tiles, _world.ContentScene().Roots());
+        geometry = &collected;
+        r.collectMs += MsSince(start);
+    }
+    r.tiles = tiles;
+    r.triangles = geometry->TriangleCount();
     const auto build = SteadyClock::now();
-    const std::vector<NavMeshData::Tile> tiles = BuildNavTiles(plan.geometry, _settings.build, _impl->grid, plan.tiles);
+    const std::vector<NavMeshData::Tile> built = BuildNavTiles(*geometry, _settings.build, _impl->grid, tiles);
     r.buildMs = MsSince(build);
     const auto install = SteadyClock::now();
-    r.links = _impl->ReplaceTiles(tiles);
+    r.links = _impl->ReplaceTiles(built);
     const nav_detail::NavImpl::AgentFixes fixes = _impl->FixAgentsAfterReplace();
     r.agentsMoved = fixes.moved, r.agentsReplanned = fixes.replanned, r.agentsOff = fixes.off;
     r.installMs = MsSince(install);
-    return r;
+}
+
+void NavigationService::RebuildWaiting() {
+    if (!_impl->mesh) {
+        _changedAreas.clear();
+        _pendingTiles.clear();
+        return;
+    }
+    const auto start = SteadyClock::now();
+    if (!_changedAreas.empty()) {
+        // Planned now, against the mesh as it stands: a tile still waiting from an
+        // earlier change is rebuilt from the geometry of the frame it comes up in.
+        const nav_detail::RebuildPlan plan = nav_detail::PlanRebuild(*_impl->mesh, _impl->grid, _settings.build,
+                                                                     _changedAreas, _world.ContentScene().Roots());
+        _changedAreas.clear();
+        _pendingTiles.insert(_pendingTiles.end(), plan.tiles.begin(), plan.tiles.end());
+        std::sort(_pendingTiles.begin(), _pendingTiles.end());
+        _pendingTiles.erase(std::unique(_pendingTiles.begin(), _pendingTiles.end()), _pendingTiles.end());
+    }
+    const auto take = static_cast<std::ptrdiff_t>(
+        std::min(_pendingTiles.size(), static_cast<std::size_t>(std::max(1, _settings.rebuildTilesPerUpdate))));
+    const std::vector<NavTileCoord> batch(_pendingTiles.begin(), _pendingTiles.begin() + take);
+    _pendingTiles.erase(_pendingTiles.begin(), _pendingTiles.begin() + take);
+    RebuildTiles(batch, nullptr, MsSince(start));
 }
 
 void NavigationService::StaticGeometryChanged(const NavBounds& before, const NavBounds& after) {
@@ -215,11 +253,7 @@ SceneLoadJob NavigationService::Prepare(const BuiltScene& scene) {
 }
 
 void NavigationService::Update(float gameDeltaTime) {
-    if (!_changedAreas.empty()) {
-        std::vector<NavBounds> areas;
-        areas.swap(_changedAreas);
-        RebuildAreas(areas);
-    }
+    if (!_changedAreas.empty() || !_pendingTiles.empty()) RebuildWaiting();
     if (!_impl->crowd) return;
     const float dt = std::min(gameDeltaTime, _settings.maxCrowdStep);
     if (dt <= 0) return;

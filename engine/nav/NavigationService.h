@@ -136,11 +136,15 @@ public:
     // For game code: an object's static geometry changed (moved, shown, hidden, made or
     // destroyed). `before` and `after` are its NavStaticBounds before and after the
     // change (either may be empty; an object queued for destruction counts as gone).
-    // The areas wait for the next Update, which rebuilds everything that came in since
-    // the last one before it steps the crowd: changes made in one frame cost one
-    // rebuild. A whole build drops the areas still waiting.
+    // The areas wait for the next Update, which plans the tiles for all that came in
+    // since the last one (changes made in one frame rebuild a tile once) and, before
+    // it steps the crowd, rebuilds up to NavSettings::rebuildTilesPerUpdate of the
+    // tiles waiting, in grid order; the rest wait for the next Updates, each rebuilt
+    // from the geometry of the frame it comes up in. A whole build drops what waits.
     void StaticGeometryChanged(const NavBounds& before, const NavBounds& after);
-    // What the last RebuildArea(s) did (also the one an Update made).
+    // Tiles planned by StaticGeometryChanged and not rebuilt yet.
+    std::size_t TilesWaiting() const { return _pendingTiles.size(); }
+    // What the last RebuildArea(s) did, or the last Update's share of the waiting tiles.
     const NavRebuildReport& LastRebuild() const { return _lastRebuild; }
     // Every tile of the live mesh, in grid order.
     std::vector<NavTileInfo> Tiles() const;
@@ -180,11 +184,16 @@ private:
     friend struct nav_detail::NavImpl;
     void DrawDebugView() const;
     void Install(const NavMeshData& data);  // a whole mesh: what waited to be rebuilt goes
+    // Rebuilds `tiles` from `geometry` (null: collected for them now) into the live
+    // mesh and reports it as the last rebuild; `planMs` is what choosing them took.
+    void RebuildTiles(const std::vector<NavTileCoord>& tiles, const NavGeometry* geometry, double planMs);
+    void RebuildWaiting();  // Update's share of the changes game code reported
     World& _world;
     NavSettings _settings;
     NavBuildReport _lastBuild;
     NavRebuildReport _lastRebuild;
-    std::vector<NavBounds> _changedAreas;  // waiting for the next Update
+    std::vector<NavBounds> _changedAreas;     // reported since the last Update
+    std::vector<NavTileCoord> _pendingTiles;  // planned, not rebuilt yet; grid order
     bool _debugView = false;
     float _debugRadius = 45;
     std::unique_ptr<nav_detail::NavImpl> _impl;

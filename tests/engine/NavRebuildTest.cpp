@@ -19,6 +19,10 @@
 
 namespace engine {
 void PrintTo(const NavTileCoord& t, std::ostream* os) { *os << "(" << t.x << ", " << t.z << ")"; }
+void PrintTo(const NavTileInfo& t, std::ostream* os) {
+    *os << "(" << t.at.x << ", " << t.at.z << ") stamp " << t.stamp << ": " << t.polygons << " polygons, content "
+        << std::hex << t.content << ", flags " << t.flags << std::dec;
+}
 }  // namespace engine
 
 namespace {
@@ -362,7 +366,7 @@ TEST(NavRebuild, AnAgentOnARoofThatGoesLeavesTheMeshAndJoinsItBelow) {
     EXPECT_NEAR(Pos(a).y, 0, 0.3f);
 }
 
-TEST(NavRebuild, AChangeGameCodeReportsIsRebuiltAtTheNextUpdate) {
+TEST(NavRebuild, AChangeGameCodeReportsIsRebuiltAtTheNextUpdates) {
     auto w = YardWorld();
     SceneObject* wall = CorridorWall(*w);
     const NavBounds area = NavStaticBounds(*wall);
@@ -372,8 +376,9 @@ TEST(NavRebuild, AChangeGameCodeReportsIsRebuiltAtTheNextUpdate) {
     EXPECT_EQ(Nav(*w).LastRebuild().tiles, (std::vector<NavTileCoord>{{3, 2}}));
     EXPECT_EQ(PathStatus(*w, kSouth, kNorth), NavPathStatus::Partial);
 
-    // Two changes in one frame, one rebuild: the wall destroyed (still there until the
-    // frame ends) and the crate moved from one corner to the other.
+    // Two changes in one frame: the wall destroyed (still there until the frame ends)
+    // and the crate moved from one corner to the other. Planned together, rebuilt a
+    // tile a frame in grid order.
     w->Destroy(wall);
     Nav(*w).StaticGeometryChanged(area, {});
     SceneObject* crate = w->Find("Crate");
@@ -381,12 +386,31 @@ TEST(NavRebuild, AChangeGameCodeReportsIsRebuiltAtTheNextUpdate) {
     crate->GetTransform().SetPosition(Vec3(22.8f, 0.5f, 22.8f));
     Nav(*w).StaticGeometryChanged(was, NavStaticBounds(*crate));
     w->StepFixed();
-    EXPECT_EQ(Nav(*w).LastRebuild().tiles, (std::vector<NavTileCoord>{{1, 1}, {3, 2}, {5, 5}}));
+    EXPECT_EQ(Nav(*w).LastRebuild().tiles, (std::vector<NavTileCoord>{{1, 1}}));
+    EXPECT_EQ(Nav(*w).TilesWaiting(), 2u);
+    EXPECT_EQ(PathStatus(*w, kSouth, kNorth), NavPathStatus::Partial);
+    w->StepFixed();
+    EXPECT_EQ(Nav(*w).LastRebuild().tiles, (std::vector<NavTileCoord>{{3, 2}}));
     EXPECT_EQ(PathStatus(*w, kSouth, kNorth), NavPathStatus::Complete);
+    w->StepFixed();
+    EXPECT_EQ(Nav(*w).LastRebuild().tiles, (std::vector<NavTileCoord>{{5, 5}}));
+    EXPECT_EQ(Nav(*w).TilesWaiting(), 0u);
     // Nothing waits any more: the next frame rebuilds nothing.
     const std::vector<NavTileInfo> settled = Nav(*w).Tiles();
     w->StepFixed();
     EXPECT_EQ(Nav(*w).Tiles(), settled);
+
+    // With room for more tiles an Update, the same changes take one frame.
+    engine::NavSettings roomy = SmallTiles();
+    roomy.rebuildTilesPerUpdate = 4;
+    auto fast = YardWorld(roomy);
+    SceneObject* moved = fast->Find("Crate");
+    const NavBounds from = NavStaticBounds(*moved);
+    moved->GetTransform().SetPosition(Vec3(22.8f, 0.5f, 22.8f));
+    Nav(*fast).StaticGeometryChanged(from, NavStaticBounds(*moved));
+    fast->StepFixed();
+    EXPECT_EQ(Nav(*fast).LastRebuild().tiles, (std::vector<NavTileCoord>{{1, 1}, {5, 5}}));
+    EXPECT_EQ(Shapes(Nav(*fast).Tiles()), Shapes(settled));
 }
 
 // The tiles (slots and salts included) and the agents' places after a run of changes,

@@ -38,6 +38,13 @@ void AddUnique(std::vector<NavTileCoord>& to, const std::vector<NavTileCoord>& f
 
 }  // namespace
 
+NavGeometry CollectForTiles(const NavTileGrid& grid, const NavBuildSettings& s, const std::vector<NavTileCoord>& tiles,
+                            const std::vector<SceneObject*>& roots) {
+    std::vector<NavBounds> near;
+    for (const NavTileCoord& t : tiles) near.push_back(Grown(grid.TileBounds(t), NavTileReach(s)));
+    return CollectNavGeometryNear(roots, near);
+}
+
 RebuildPlan PlanRebuild(const dtNavMesh& mesh, const NavTileGrid& grid, const NavBuildSettings& s,
                         const std::vector<NavBounds>& allAreas, const std::vector<SceneObject*>& roots) {
     RebuildPlan plan;

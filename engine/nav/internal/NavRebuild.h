@@ -27,6 +27,10 @@ struct RebuildPlan {
 RebuildPlan PlanRebuild(const dtNavMesh& mesh, const NavTileGrid& grid, const NavBuildSettings& settings,
                         const std::vector<NavBounds>& areas, const std::vector<SceneObject*>& roots);
 
+// The geometry to rebuild `tiles` from: everything within NavTileReach of them.
+NavGeometry CollectForTiles(const NavTileGrid& grid, const NavBuildSettings& settings,
+                            const std::vector<NavTileCoord>& tiles, const std::vector<SceneObject*>& roots);
+
 // Hashes of what a tile was built with. `content`: its header, polygons (vertices,
 // neighbours inside the tile, area), detail mesh, search tree and roof links; not the
 // links Detour makes between polygons at runtime, which change whenever a neighbour
