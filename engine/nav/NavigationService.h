@@ -129,7 +129,8 @@ public:
     // inside the grid of the last whole build: geometry beyond it is cut off, and an
     // area beside it changes nothing. Never touches the disk cache: the scene's cached
     // mesh stays that of its file. Without a mesh it does nothing.
-    // Main thread, at once; bench/nav_bench's BM_NavRebuild says what a tile costs.
+    // Main thread, at once: about 5 ms a tile of the default size on a desktop core
+    // (bench/nav_bench BM_NavRebuild), so one fits in a frame and four do not.
     const NavRebuildReport& RebuildArea(const NavBounds& area) { return RebuildAreas({area}); }
     // Several areas at once: a tile two of them touch is rebuilt once.
     const NavRebuildReport& RebuildAreas(const std::vector<NavBounds>& areas);
