@@ -27,7 +27,6 @@ void PrintTo(const NavTileInfo& t, std::ostream* os) {
 
 namespace {
 
-using engine::NavArea;
 using engine::NavBounds;
 using engine::NavMeshAgent;
 using engine::NavPathStatus;
@@ -39,6 +38,7 @@ using engine::Vec3;
 using engine::World;
 using nav_test::Box;
 using nav_test::Nav;
+using nav_test::Obstacle;
 
 // Tiles of 9.6 m (32 cells of 0.3 m) laid from the ground's corner at -30: tile i spans
 // -30 + 9.6 i to -20.4 + 9.6 i along x (and z). Everything below is placed by that grid.
@@ -46,12 +46,6 @@ engine::NavSettings SmallTiles() {
     engine::NavSettings s = nav_test::NoCache();
     s.build.tileSize = 32;
     return s;
-}
-
-SceneObject* Obstacle(World& w, const char* name, const Vec3& base, const Vec3& size) {
-    SceneObject* o = Box(w, name, base, size);
-    o->AddComponent<engine::NavMeshModifier>()->SetArea(NavArea::Obstacle);
-    return o;
 }
 
 // The yard: a 60 m ground cut in two by a thick wall along x with one corridor through
