@@ -4,6 +4,10 @@
 //                        loading thread does uncached), roof links included
 //   BM_NavCachedLoad     the same scene through the disk cache: copying the geometry,
 //                        reading the file and installing the tiles
+//   BM_NavRebuild/N      RebuildArea after a change at runtime, alternately made and
+//                        undone: /1 a crate in the middle of a tile, /4 a wall across
+//                        the corner of four; "ms_per_tile" is the time per rebuilt tile,
+//                        collect/build/install_ms the phases of one rebuild
 //   BM_NavPath           one path query between two random street points
 //   BM_CrowdTick/N       one crowd step (NavigationService::Update) with N agents walking
 //                        to random destinations, a new one as each arrives;
@@ -12,6 +16,7 @@
 // The cache goes to a temporary folder, never the user's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -22,6 +27,7 @@
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshBuild.h"
+#include "engine/nav/NavMeshModifier.h"
 #include "engine/nav/NavigationService.h"
 #include "game/GameStartup.h"
 
@@ -74,6 +80,36 @@ void BM_NavCachedLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NavCachedLoad)->Unit(benchmark::kMillisecond);
+
+void BM_NavRebuild(benchmark::State& state) {
+    auto w = CityWorld(false);
+    engine::NavigationService& nav = *w->GetService<engine::NavigationService>();
+    nav.Build(w->ContentScene().Roots(), "BenchCity");
+    // The city's tiles are 28.8 m from its ground's corner at -150: tile 5 spans -6 to
+    // 22.8 along x and z.
+    const bool corner = state.range(0) == 4;
+    engine::SceneObject* change = w->CreateObject("Change");
+    change->GetTransform().SetPosition(corner ? engine::Vec3(-6, 1.5f, -6) : engine::Vec3(8.4f, 0.5f, 8.4f));
+    change->AddComponent<engine::BoxCollider>()->SetSize(corner ? engine::Vec3(6, 3, 0.6f) : engine::Vec3(1));
+    change->AddComponent<engine::NavMeshModifier>()->SetArea(engine::NavArea::Obstacle);
+    const engine::NavBounds area = engine::NavStaticBounds(*change);
+    bool on = true;
+    double tiles = 0, collect = 0, build = 0, install = 0;
+    for (auto _ : state) {
+        on = !on;
+        change->SetActive(on);
+        const engine::NavRebuildReport& r = nav.RebuildArea(area);
+        tiles += static_cast<double>(r.tiles.size());
+        collect += r.collectMs, build += r.buildMs, install += r.installMs;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["tiles"] = tiles / n;
+    state.counters["ms_per_tile"] = (collect + build + install) / std::max(tiles, 1.0);
+    state.counters["collect_ms"] = collect / n;
+    state.counters["build_ms"] = build / n;
+    state.counters["install_ms"] = install / n;
+}
+BENCHMARK(BM_NavRebuild)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_NavPath(benchmark::State& state) {
     auto w = CityWorld(true);

@@ -19,7 +19,7 @@ namespace engine {
 namespace {
 
 constexpr char kMagic[4] = {'N', 'A', 'V', 'C'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;  // 2: the whole tile grid
 
 std::uint64_t Checksum(const unsigned char* p, std::size_t n) {
     std::uint64_t h = 1469598103934665603ull;
@@ -110,8 +110,9 @@ std::optional<NavMeshData> NavCache::Load(const std::string& sceneName, std::uin
     Reader r(file.data() + kHeader, file.size() - kHeader);
     NavMeshData d;
     std::uint32_t tileCount = 0;
-    bool ok = r.Get(d.origin) && r.Get(d.tileWidth) && r.Get(d.maxTiles) && r.Get(d.maxPolys) &&
-              r.Get(d.linkCount) && r.Get(tileCount);
+    NavTileGrid& g = d.grid;
+    bool ok = r.Get(g.min) && r.Get(g.max) && r.Get(g.tileWidth) && r.Get(g.tilesX) && r.Get(g.tilesZ) &&
+              r.Get(g.maxPolys) && r.Get(d.linkCount) && r.Get(tileCount);
     for (std::uint32_t i = 0; ok && i < tileCount; ++i) {
         NavMeshData::Tile t;
         ok = r.Get(t.x) && r.Get(t.z) && r.GetBytes(t.data);
@@ -129,7 +130,9 @@ bool NavCache::Store(const std::string& sceneName, std::uint64_t key, const NavM
         return false;
     }
     Writer body;
-    body.Put(data.origin), body.Put(data.tileWidth), body.Put(data.maxTiles), body.Put(data.maxPolys);
+    const NavTileGrid& g = data.grid;
+    body.Put(g.min), body.Put(g.max), body.Put(g.tileWidth), body.Put(g.tilesX), body.Put(g.tilesZ);
+    body.Put(g.maxPolys);
     body.Put(data.linkCount), body.Put(static_cast<std::uint32_t>(data.tiles.size()));
     for (const auto& t : data.tiles) body.Put(t.x), body.Put(t.z), body.PutBytes(t.data);
     Writer head;

@@ -63,7 +63,21 @@ void LocalBox(const Collider& c, Vec3& center, Vec3& half) {
     }
 }
 
-void AddBox(NavGeometry& g, const Transform& t, const Vec3& center, const Vec3& half, NavArea area) {
+// The colliders a collection keeps: all, or those near one of a list of boxes.
+struct Filter {
+    const std::vector<NavBounds>* near = nullptr;
+    bool Keeps(const Vec3 (&p)[8]) const {
+        if (!near) return true;
+        NavBounds box;
+        for (const Vec3& v : p) box.Encapsulate(v);
+        for (const NavBounds& b : *near)
+            if (box.OverlapsSideways(b)) return true;
+        return false;
+    }
+};
+
+void AddBox(NavGeometry& g, const Transform& t, const Vec3& center, const Vec3& half, NavArea area,
+            const Filter& filter) {
     Vec3 p[8];
     for (int i = 0; i < 8; ++i) {
         // 0..3 bottom (y-), 4..7 top (y+), each ring in the same x/z order.
@@ -71,6 +85,7 @@ void AddBox(NavGeometry& g, const Transform& t, const Vec3& center, const Vec3& 
         const Vec3 s((ring == 1 || ring == 2) ? 1.f : -1.f, i < 4 ? -1.f : 1.f, ring >= 2 ? 1.f : -1.f);
         p[i] = t.TransformPoint(center + s * half);
     }
+    if (!filter.Keeps(p)) return;
     const Vec3 mid = t.TransformPoint(center);
     // Six faces, each as four corner indices.
     static constexpr int kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
@@ -89,31 +104,46 @@ void AddBox(NavGeometry& g, const Transform& t, const Vec3& center, const Vec3& 
     g.boxes.push_back(box);
 }
 
-void Collect(NavGeometry& g, SceneObject& object) {
-    if (!object.ActiveSelf()) return;
+void Collect(NavGeometry& g, const SceneObject& object, const Filter& filter) {
+    // Going at the end of this frame: a rebuild asked for in it must not see it.
+    if (!object.ActiveSelf() || object.MarkedForDestroy()) return;
     const NavArea area = AreaOf(object);
     const bool moving = object.GetComponentInParent<Rigidbody>() != nullptr;
     if (area != NavArea::Ignored && !moving) {
         for (const auto& comp : object.Components()) {
             const auto* c = dynamic_cast<const Collider*>(comp.get());
-            if (!c || !c->Enabled() || c->IsTrigger()) continue;
+            if (!c || c->Destroyed() || !c->Enabled() || c->IsTrigger()) continue;
             Vec3 center, half;
             LocalBox(*c, center, half);
-            AddBox(g, object.GetTransform(), center, half, area);
+            AddBox(g, object.GetTransform(), center, half, area, filter);
         }
     }
-    for (Transform* child : object.GetTransform().Children()) Collect(g, child->Object());
+    for (Transform* child : object.GetTransform().Children()) Collect(g, child->Object(), filter);
 }
 
-}  // namespace
-
-NavGeometry CollectNavGeometry(const std::vector<SceneObject*>& roots) {
+NavGeometry CollectFiltered(const std::vector<SceneObject*>& roots, const Filter& filter) {
     NavGeometry g;
     // Roots of a scene still being built hang under an inactive holder: only the
     // active flags from each root down say what will be active.
     for (SceneObject* root : roots)
-        if (root) Collect(g, *root);
+        if (root) Collect(g, *root, filter);
     return g;
+}
+
+}  // namespace
+
+NavGeometry CollectNavGeometry(const std::vector<SceneObject*>& roots) { return CollectFiltered(roots, {}); }
+
+NavGeometry CollectNavGeometryNear(const std::vector<SceneObject*>& roots, const std::vector<NavBounds>& near) {
+    return CollectFiltered(roots, Filter{&near});
+}
+
+NavBounds NavStaticBounds(const SceneObject& object) {
+    NavGeometry g;
+    Collect(g, object, {});
+    NavBounds b;
+    if (!g.Empty()) b.Encapsulate(g.boundsMin), b.Encapsulate(g.boundsMax);
+    return b;
 }
 
 }  // namespace engine

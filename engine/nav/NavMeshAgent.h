@@ -3,9 +3,11 @@
 //
 // While enabled and active in the hierarchy it stands on the mesh at its object's
 // position (snapped to the nearest point; an agent with no mesh near it waits,
-// OnMesh() false, and joins when one is built). Each frame, in the service's Update
-// (after every component's Update), the crowd moves it and it writes its object's
-// position. A position game code sets directly is kept on the mesh: a short move slides
+// OnMesh() false, and joins when one is built). When the tile under it is rebuilt
+// (NavigationService::RebuildArea) it is snapped again the same way, or waits off the
+// mesh when none is near any more; a path through a rebuilt tile is planned again.
+// Each frame, in the service's Update (after every component's Update), the crowd
+// moves it and it writes its object's position. A position game code sets directly is kept on the mesh: a short move slides
 // along the surface up to the first wall, one longer than 2 m counts as a Teleport.
 //
 // Path requests are queued and searched by the crowd within a bounded effort per

@@ -53,12 +53,12 @@ bool OverTop(const NavBox& box, float x, float z) {
     return true;
 }
 
-// The highest walkable top over (x, z) that lies no higher than `limit`; the bottom of
-// the world when there is none. A building's parts (a roof slab on its body, a body on
-// the pillars of an arcade) put its roof and the ground beside it elsewhere than its
-// main box's faces.
-float SurfaceBelow(const NavGeometry& g, float x, float z, float limit) {
-    float best = g.boundsMin.y;
+// The highest walkable top over (x, z) that lies no higher than `limit`; `floor` (the
+// bottom of the world) when there is none. A building's parts (a roof slab on its body,
+// a body on the pillars of an arcade) put its roof and the ground beside it elsewhere
+// than its main box's faces.
+float SurfaceBelow(const NavGeometry& g, float x, float z, float limit, float floor) {
+    float best = floor;
     for (const NavBox& box : g.boxes) {
         if (box.area != NavArea::Walkable || !box.upright) continue;
         const float top = box.corners[4].y;
@@ -68,15 +68,23 @@ float SurfaceBelow(const NavGeometry& g, float x, float z, float limit) {
     return best;
 }
 
+// How far inside a roof edge a link starts and how far outside it ends.
+float LinkInset(const NavBuildSettings& s) { return s.agentRadius * 2 + 0.4f; }
+float LinkOutset(const NavBuildSettings& s) { return s.agentRadius * 2 + 0.6f; }
+
 // Links from the middle of every roof edge (every `spacing` metres along it) down to
 // the surface just outside, and back up. Each end sits on the walkable surface found
 // there (the roof slab over the edge, the pavement under an arcade's body). A link
 // whose end finds no mesh (another building stands there) simply stays unconnected.
-OffMeshLinks RoofLinks(const NavGeometry& g, const NavBuildSettings& s) {
+// Everything a link depends on lies at its ends (the boxes over them, its own roof's
+// box) and the grid, so geometry cut to the surroundings of a tile gives that tile's
+// links as the whole geometry does.
+OffMeshLinks RoofLinks(const NavGeometry& g, const NavBuildSettings& s, const NavTileGrid& grid) {
     OffMeshLinks links;
     if (!s.roofLinks) return links;
-    const float inset = s.agentRadius * 2 + 0.4f;
-    const float outset = s.agentRadius * 2 + 0.6f;
+    const float inset = LinkInset(s);
+    const float outset = LinkOutset(s);
+    const float floor = grid.min[1];
     for (const NavBox& box : g.boxes) {
         if (box.area != NavArea::Walkable || !box.upright) continue;
         const float top = box.corners[4].y, bottom = box.corners[0].y;
@@ -100,18 +108,20 @@ OffMeshLinks RoofLinks(const NavGeometry& g, const NavBuildSettings& s) {
                 Vec3 end = Vec3(onEdge.x, bottom, onEdge.z) - normal * outset;
                 // The roof is the highest surface over the start (a slab may lie on the box);
                 // the ground the highest one under the box's own bottom beside it.
-                start.y = SurfaceBelow(g, start.x, start.z, top + s.agentMaxClimb);
-                end.y = SurfaceBelow(g, end.x, end.z, bottom + s.agentMaxClimb);
+                start.y = SurfaceBelow(g, start.x, start.z, top + s.agentMaxClimb, floor);
+                end.y = SurfaceBelow(g, end.x, end.z, bottom + s.agentMaxClimb, floor);
                 if (start.y - end.y <= s.agentMaxClimb) continue;  // walked off anyway
                 // Off the edge of the world (the ground's own rim): nothing to land on.
-                if (end.x < g.boundsMin.x || end.x > g.boundsMax.x || end.z < g.boundsMin.z || end.z > g.boundsMax.z)
+                if (end.x < grid.min[0] || end.x > grid.max[0] || end.z < grid.min[2] || end.z > grid.max[2])
                     continue;
                 links.verts.insert(links.verts.end(), {start.x, start.y, start.z, end.x, end.y, end.z});
                 links.radii.push_back(s.agentRadius * 2);
                 links.dirs.push_back(DT_OFFMESH_CON_BIDIR);
                 links.areas.push_back(RC_WALKABLE_AREA);
                 links.flags.push_back(kNavFlagWalk);
-                links.ids.push_back(static_cast<unsigned int>(links.ids.size()));
+                // No id: nothing looks links up, and a running number would differ
+                // between a whole build and a rebuild of some tiles.
+                links.ids.push_back(0);
             }
         }
     }
@@ -133,10 +143,13 @@ struct RecastFrees {
     }
 };
 
+int BorderCells(const NavBuildSettings& s) { return static_cast<int>(std::ceil(s.agentRadius / s.cellSize)) + 3; }
+
 // One tile's Detour data, or empty when nothing walkable falls in it.
 std::vector<unsigned char> BuildTile(const NavGeometry& g, const NavBuildSettings& s, const OffMeshLinks& links,
-                                     int tx, int tz, const float* worldMin, const float* worldMax, rcContext& ctx,
+                                     const NavTileCoord& tile, const NavTileGrid& grid, rcContext& ctx,
                                      std::vector<unsigned char>& triAreas) {
+    const int tx = tile.x, tz = tile.z;
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -150,19 +163,19 @@ std::vector<unsigned char> BuildTile(const NavGeometry& g, const NavBuildSetting
     cfg.mergeRegionArea = s.mergeRegionSize * s.mergeRegionSize;
     cfg.maxVertsPerPoly = 6;
     cfg.tileSize = s.tileSize;
-    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.borderSize = BorderCells(s);
     cfg.width = cfg.tileSize + cfg.borderSize * 2;
     cfg.height = cfg.width;
     cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : cfg.cs * s.detailSampleDistance;
     cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
 
-    const float tileWorld = cfg.tileSize * cfg.cs;
-    cfg.bmin[0] = worldMin[0] + tx * tileWorld - cfg.borderSize * cfg.cs;
-    cfg.bmin[1] = worldMin[1];
-    cfg.bmin[2] = worldMin[2] + tz * tileWorld - cfg.borderSize * cfg.cs;
-    cfg.bmax[0] = worldMin[0] + (tx + 1) * tileWorld + cfg.borderSize * cfg.cs;
-    cfg.bmax[1] = worldMax[1];
-    cfg.bmax[2] = worldMin[2] + (tz + 1) * tileWorld + cfg.borderSize * cfg.cs;
+    const float tileWorld = grid.tileWidth;
+    cfg.bmin[0] = grid.min[0] + tx * tileWorld - cfg.borderSize * cfg.cs;
+    cfg.bmin[1] = grid.min[1];
+    cfg.bmin[2] = grid.min[2] + tz * tileWorld - cfg.borderSize * cfg.cs;
+    cfg.bmax[0] = grid.min[0] + (tx + 1) * tileWorld + cfg.borderSize * cfg.cs;
+    cfg.bmax[1] = grid.max[1];
+    cfg.bmax[2] = grid.min[2] + (tz + 1) * tileWorld + cfg.borderSize * cfg.cs;
 
     RecastFrees r;
     r.hf = rcAllocHeightfield();
@@ -276,36 +289,99 @@ std::vector<unsigned char> BuildTile(const NavGeometry& g, const NavBuildSetting
     return out;
 }
 
+// The grid a whole build lays over its geometry.
+NavTileGrid GridFor(const NavGeometry& g, const NavBuildSettings& s) {
+    NavTileGrid grid;
+    const float worldMin[3] = {g.boundsMin.x, g.boundsMin.y - 1, g.boundsMin.z};
+    const float worldMax[3] = {g.boundsMax.x, g.boundsMax.y + s.agentHeight, g.boundsMax.z};
+    std::copy(worldMin, worldMin + 3, grid.min);
+    std::copy(worldMax, worldMax + 3, grid.max);
+    grid.tileWidth = s.tileSize * s.cellSize;
+    grid.tilesX = std::max(1, static_cast<int>(std::ceil((worldMax[0] - worldMin[0]) / grid.tileWidth)));
+    grid.tilesZ = std::max(1, static_cast<int>(std::ceil((worldMax[2] - worldMin[2]) / grid.tileWidth)));
+    // 32-bit polygon refs: tile and polygon bits share 22 (the rest is the salt).
+    int tileBits = 0;
+    while ((1 << tileBits) < grid.MaxTiles()) ++tileBits;
+    grid.maxPolys = 1 << std::clamp(22 - tileBits, 6, 14);
+    return grid;
+}
+
 }  // namespace
+
+NavBounds NavTileGrid::TileBounds(const NavTileCoord& t) const {
+    NavBounds b;
+    b.Encapsulate(Vec3(min[0] + t.x * tileWidth, min[1], min[2] + t.z * tileWidth));
+    b.Encapsulate(Vec3(min[0] + (t.x + 1) * tileWidth, max[1], min[2] + (t.z + 1) * tileWidth));
+    return b;
+}
+
+std::vector<NavTileCoord> NavTileGrid::TilesOverlapping(const NavBounds& area, float margin) const {
+    std::vector<NavTileCoord> out;
+    if (area.Empty() || tileWidth <= 0) return out;
+    // Beside the grid (or not a number): no tiles.
+    const float endX = min[0] + tilesX * tileWidth, endZ = min[2] + tilesZ * tileWidth;
+    if (!(area.max.x + margin >= min[0] && area.min.x - margin <= endX && area.max.z + margin >= min[2] &&
+          area.min.z - margin <= endZ))
+        return out;
+    // Clamped as floats: a huge box must not overflow the conversion.
+    const auto cell = [&](float v, int axis, int count) {
+        const float f = std::floor((v - min[axis]) / tileWidth);
+        return static_cast<int>(std::clamp(f, 0.f, static_cast<float>(count - 1)));
+    };
+    const int x0 = cell(area.min.x - margin, 0, tilesX), x1 = cell(area.max.x + margin, 0, tilesX);
+    const int z0 = cell(area.min.z - margin, 2, tilesZ), z1 = cell(area.max.z + margin, 2, tilesZ);
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) out.push_back({x, z});
+    return out;
+}
+
+float NavTileBorder(const NavBuildSettings& s) { return BorderCells(s) * s.cellSize; }
+
+float NavTileReach(const NavBuildSettings& s) {
+    // Slack for rounding: more geometry than needed costs a little time, never a fault.
+    return std::max(NavTileBorder(s), LinkInset(s) + LinkOutset(s)) + 0.5f;
+}
+
+std::vector<NavLinkEnds> NavRoofLinks(const NavGeometry& g, const NavBuildSettings& s, const NavTileGrid& grid) {
+    const OffMeshLinks links = RoofLinks(g, s, grid);
+    std::vector<NavLinkEnds> out(links.Count());
+    for (int i = 0; i < links.Count(); ++i) {
+        const float* v = &links.verts[i * 6];
+        out[i] = {Vec3(v[0], v[1], v[2]), Vec3(v[3], v[4], v[5])};
+    }
+    return out;
+}
+
+std::vector<NavMeshData::Tile> BuildNavTiles(const NavGeometry& g, const NavBuildSettings& s,
+                                             const NavTileGrid& grid, const std::vector<NavTileCoord>& tiles) {
+    std::vector<NavMeshData::Tile> out;
+    const OffMeshLinks links = g.Empty() ? OffMeshLinks{} : RoofLinks(g, s, grid);
+    rcContext ctx(false);
+    std::vector<unsigned char> triAreas;
+    for (const NavTileCoord& t : tiles) {
+        out.push_back({t.x, t.z, {}});
+        if (!g.Empty() && grid.Contains(t)) out.back().data = BuildTile(g, s, links, t, grid, ctx, triAreas);
+    }
+    return out;
+}
 
 NavMeshData BuildNavMesh(const NavGeometry& g, const NavBuildSettings& s, const std::function<bool()>& stop,
                          const std::function<void(float)>& progress) {
     NavMeshData out;
     if (g.Empty()) return out;
-    const float worldMin[3] = {g.boundsMin.x, g.boundsMin.y - 1, g.boundsMin.z};
-    const float worldMax[3] = {g.boundsMax.x, g.boundsMax.y + s.agentHeight, g.boundsMax.z};
-    const float tileWorld = s.tileSize * s.cellSize;
-    const int tilesX = std::max(1, static_cast<int>(std::ceil((worldMax[0] - worldMin[0]) / tileWorld)));
-    const int tilesZ = std::max(1, static_cast<int>(std::ceil((worldMax[2] - worldMin[2]) / tileWorld)));
-
-    const OffMeshLinks links = RoofLinks(g, s);
+    out.grid = GridFor(g, s);
+    const NavTileGrid& grid = out.grid;
+    const OffMeshLinks links = RoofLinks(g, s, grid);
     out.linkCount = links.Count();
-    std::copy(worldMin, worldMin + 3, out.origin);
-    out.tileWidth = tileWorld;
-    out.maxTiles = tilesX * tilesZ;
-    // 32-bit polygon refs: tile and polygon bits share 22 (the rest is the salt).
-    int tileBits = 0;
-    while ((1 << tileBits) < out.maxTiles) ++tileBits;
-    out.maxPolys = 1 << std::clamp(22 - tileBits, 6, 14);
 
     rcContext ctx(false);
     std::vector<unsigned char> triAreas;
-    for (int tz = 0; tz < tilesZ; ++tz) {
-        for (int tx = 0; tx < tilesX; ++tx) {
+    for (int tz = 0; tz < grid.tilesZ; ++tz) {
+        for (int tx = 0; tx < grid.tilesX; ++tx) {
             if (stop && stop()) return {};
-            std::vector<unsigned char> data = BuildTile(g, s, links, tx, tz, worldMin, worldMax, ctx, triAreas);
+            std::vector<unsigned char> data = BuildTile(g, s, links, {tx, tz}, grid, ctx, triAreas);
             if (!data.empty()) out.tiles.push_back({tx, tz, std::move(data)});
-            if (progress) progress(static_cast<float>(tz * tilesX + tx + 1) / (tilesX * tilesZ));
+            if (progress) progress(static_cast<float>(tz * grid.tilesX + tx + 1) / grid.MaxTiles());
         }
     }
     nav_detail::ClassifyIslands(out);

@@ -39,6 +39,11 @@ struct NavSettings {
     int maxAgents = 256;
     float maxCrowdStep = 0.1f;
     float maxAgentRadius = 1.0f;  // metres; agents wider than this are clamped
+    // Tiles an Update rebuilds at most for the changes game code reports
+    // (NavigationService::StaticGeometryChanged) [Limit: >= 1]. A tile of the default
+    // size takes about 5 ms on a desktop core (bench/nav_bench BM_NavRebuild): one fits
+    // in a frame beside everything else, four do not.
+    int rebuildTilesPerUpdate = 1;
 };
 
 }  // namespace engine

@@ -2,8 +2,9 @@
 
 #include <DetourCommon.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cfloat>
+#include <chrono>
 
 #include "engine/core/Camera.h"
 #include "engine/core/Log.h"
@@ -17,6 +18,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/internal/NavImpl.h"
 #include "engine/nav/internal/NavIslands.h"
+#include "engine/nav/internal/NavRebuild.h"
 
 namespace engine {
 
@@ -113,6 +115,91 @@ NavigationService* NavigationService::Current() {
 
 bool NavigationService::HasMesh() const { return _impl->mesh != nullptr; }
 
+void NavigationService::Install(const NavMeshData& data) {
+    _changedAreas.clear();
+    _pendingTiles.clear();
+    _impl->Install(data);
+}
+
+const NavRebuildReport& NavigationService::RebuildAreas(const std::vector<NavBounds>& areas) {
+    _lastRebuild = {};
+    if (!_impl->mesh) return _lastRebuild;
+    const auto start = SteadyClock::now();
+    nav_detail::RebuildPlan plan =
+        nav_detail::PlanRebuild(*_impl->mesh, _impl->grid, _settings.build, areas, _world.ContentScene().Roots());
+    RebuildTiles(plan.tiles, &plan.geometry, MsSince(start));
+    return _lastRebuild;
+}
+
+void NavigationService::RebuildTiles(const std::vector<NavTileCoord>& tiles, const NavGeometry* geometry,
+                                     double planMs) {
+    NavRebuildReport& r = _lastRebuild;
+    r = {};
+    r.collectMs = planMs;
+    if (tiles.empty() || !_impl->mesh) return;
+    const auto start = SteadyClock::now();
+    NavGeometry collected;
+    if (!geometry) {
+        collected = nav_detail::CollectForTiles(_impl->grid, _settings.build, tiles, _world.ContentScene().Roots());
+        geometry = &collected;
+        r.collectMs += MsSince(start);
+    }
+    r.tiles = tiles;
+    r.triangles = geometry->TriangleCount();
+    const auto build = SteadyClock::now();
+    const std::vector<NavMeshData::Tile> built = BuildNavTiles(*geometry, _settings.build, _impl->grid, tiles);
+    r.buildMs = MsSince(build);
+    const auto install = SteadyClock::now();
+    r.links = _impl->ReplaceTiles(built);
+    const nav_detail::NavImpl::AgentFixes fixes = _impl->FixAgentsAfterReplace();
+    r.agentsMoved = fixes.moved, r.agentsReplanned = fixes.replanned, r.agentsOff = fixes.off;
+    r.installMs = MsSince(install);
+}
+
+void NavigationService::RebuildWaiting() {
+    if (!_impl->mesh) {
+        _changedAreas.clear();
+        _pendingTiles.clear();
+        return;
+    }
+    const auto start = SteadyClock::now();
+    if (!_changedAreas.empty()) {
+        // Planned now, against the mesh as it stands: a tile still waiting from an
+        // earlier change is rebuilt from the geometry of the frame it comes up in.
+        const nav_detail::RebuildPlan plan = nav_detail::PlanRebuild(*_impl->mesh, _impl->grid, _settings.build,
+                                                                     _changedAreas, _world.ContentScene().Roots());
+        _changedAreas.clear();
+        _pendingTiles.insert(_pendingTiles.end(), plan.tiles.begin(), plan.tiles.end());
+        std::sort(_pendingTiles.begin(), _pendingTiles.end());
+        _pendingTiles.erase(std::unique(_pendingTiles.begin(), _pendingTiles.end()), _pendingTiles.end());
+    }
+    const auto take = static_cast<std::ptrdiff_t>(
+        std::min(_pendingTiles.size(), static_cast<std::size_t>(std::max(1, _settings.rebuildTilesPerUpdate))));
+    const std::vector<NavTileCoord> batch(_pendingTiles.begin(), _pendingTiles.begin() + take);
+    _pendingTiles.erase(_pendingTiles.begin(), _pendingTiles.begin() + take);
+    RebuildTiles(batch, nullptr, MsSince(start));
+}
+
+void NavigationService::StaticGeometryChanged(const NavBounds& before, const NavBounds& after) {
+    for (const NavBounds& b : {before, after})
+        if (!b.Empty()) _changedAreas.push_back(b);
+}
+
+std::vector<NavTileInfo> NavigationService::Tiles() const {
+    std::vector<NavTileInfo> out;
+    const dtNavMesh* mesh = _impl->mesh;
+    if (!mesh) return out;
+    for (int t = 0; t < mesh->getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh->getTile(t);
+        if (!tile || !tile->header) continue;
+        const nav_detail::TileHashes hashes = nav_detail::HashTile(*tile);
+        out.push_back({{tile->header->x, tile->header->y}, static_cast<std::uint32_t>(mesh->getTileRef(tile)),
+                       hashes.content, hashes.flags, tile->header->polyCount});
+    }
+    std::sort(out.begin(), out.end(), [](const NavTileInfo& a, const NavTileInfo& b) { return a.at < b.at; });
+    return out;
+}
+
 bool NavigationService::Build(const std::vector<SceneObject*>& roots, const std::string& name) {
     const auto start = SteadyClock::now();
     const NavGeometry g = CollectNavGeometry(roots);
@@ -121,7 +208,7 @@ bool NavigationService::Build(const std::vector<SceneObject*>& roots, const std:
     BuildOrLoad(g, name, _settings, result, {}, {});
     result.report.collectMs = collectMs;
     const auto install = SteadyClock::now();
-    _impl->Install(result.data);
+    Install(result.data);
     result.report.installMs = MsSince(install);
     _lastBuild = result.report;
     LogReport(_lastBuild, result.cacheNote, _settings.useCache);
@@ -146,7 +233,7 @@ SceneLoadJob NavigationService::Prepare(const BuiltScene& scene) {
         if (!HasMesh()) return job;
         result->report.scene = name;
         job.apply = [this, result] {
-            _impl->Install(result->data);
+            Install(result->data);
             _lastBuild = result->report;
         };
         return job;
@@ -157,7 +244,7 @@ SceneLoadJob NavigationService::Prepare(const BuiltScene& scene) {
     };
     job.apply = [this, result] {
         const auto install = SteadyClock::now();
-        _impl->Install(result->data);
+        Install(result->data);
         result->report.installMs = MsSince(install);
         _lastBuild = result->report;
         LogReport(_lastBuild, result->cacheNote, _settings.useCache);
@@ -166,6 +253,7 @@ SceneLoadJob NavigationService::Prepare(const BuiltScene& scene) {
 }
 
 void NavigationService::Update(float gameDeltaTime) {
+    if (!_changedAreas.empty() || !_pendingTiles.empty()) RebuildWaiting();
     if (!_impl->crowd) return;
     const float dt = std::min(gameDeltaTime, _settings.maxCrowdStep);
     if (dt <= 0) return;
@@ -256,8 +344,13 @@ std::optional<Vec3> NavigationService::RandomPoint(Random& random, bool groundOn
     t_random = &random;
     dtPolyRef ref = 0;
     float p[3];
-    const dtStatus status =
-        _impl->query->findRandomPoint(groundOnly ? &_impl->groundFilter : &_impl->filter, DrawRandom, &ref, p);
+    // Detour draws a tile first and fails when none of its polygons passes the filter
+    // (a tile all roofs, or all an island a wall cut off): draw again, a bounded number
+    // of times.
+    constexpr int kDraws = 16;
+    dtStatus status = DT_FAILURE;
+    for (int i = 0; i < kDraws && (dtStatusFailed(status) || !ref); ++i)
+        status = _impl->query->findRandomPoint(groundOnly ? &_impl->groundFilter : &_impl->filter, DrawRandom, &ref, p);
     t_random = nullptr;
     if (dtStatusFailed(status) || !ref) return std::nullopt;
     return Vec3(p[0], p[1], p[2]);

@@ -47,6 +47,14 @@ inline engine::SceneObject* Box(engine::World& w, const std::string& name, const
     return o;
 }
 
+// The same box, blocking the mesh: agents go round it and nothing walks on it.
+inline engine::SceneObject* Obstacle(engine::World& w, const std::string& name, const engine::Vec3& base,
+                                     const engine::Vec3& size) {
+    engine::SceneObject* o = Box(w, name, base, size);
+    o->AddComponent<engine::NavMeshModifier>()->SetArea(engine::NavArea::Obstacle);
+    return o;
+}
+
 // A 60 x 60 m ground whose top is y = 0.
 inline engine::SceneObject* Ground(engine::World& w, float side = 60) {
     return Box(w, "Ground", engine::Vec3(0, -1, 0), engine::Vec3(side, 1, side));

@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavigationService.h"
+#include "engine/nav/internal/NavIslands.h"
 
 namespace engine::nav_detail {
 
@@ -18,6 +19,18 @@ constexpr float kSnapExtents[3] = {2, 4, 2};
 // A direct move longer than this is a teleport, not a step to slide along the mesh.
 constexpr float kTeleportDistance = 2.0f;
 constexpr int kQueryNodes = 4096;
+
+// The mesh owns (and frees) its copy of the bytes.
+bool AddTileCopy(dtNavMesh& mesh, const std::vector<unsigned char>& data) {
+    auto* bytes = static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+    if (!bytes) return false;
+    std::memcpy(bytes, data.data(), data.size());
+    if (dtStatusFailed(mesh.addTile(bytes, static_cast<int>(data.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(bytes);
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 NavImpl::NavImpl(NavigationService& s) : service(s) {
@@ -48,20 +61,16 @@ void NavImpl::Install(const NavMeshData& data) {
     Clear();
     if (data.Empty()) return;
     mesh = dtAllocNavMesh();
+    grid = data.grid;
     dtNavMeshParams params{};
-    std::copy(data.origin, data.origin + 3, params.orig);
-    params.tileWidth = params.tileHeight = data.tileWidth;
-    params.maxTiles = data.maxTiles;
-    params.maxPolys = data.maxPolys;
+    std::copy(grid.min, grid.min + 3, params.orig);
+    params.tileWidth = params.tileHeight = grid.tileWidth;
+    params.maxTiles = grid.MaxTiles();
+    params.maxPolys = grid.maxPolys;
     bool ok = mesh && dtStatusSucceed(mesh->init(&params));
     for (const auto& t : data.tiles) {
         if (!ok) break;
-        auto* bytes = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
-        std::memcpy(bytes, t.data.data(), t.data.size());
-        if (dtStatusFailed(mesh->addTile(bytes, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
-            dtFree(bytes);
-            ok = false;
-        }
+        ok = AddTileCopy(*mesh, t.data);
     }
     query = dtAllocNavMeshQuery();
     ok = ok && query && dtStatusSucceed(query->init(mesh, kQueryNodes));
@@ -84,6 +93,69 @@ void NavImpl::Install(const NavMeshData& data) {
     bySlot.assign(crowd->getAgentCount(), nullptr);
     warnedFull = false;
     for (NavMeshAgent* a : agents) Join(*a);
+}
+
+int NavImpl::ReplaceTiles(const std::vector<NavMeshData::Tile>& tiles) {
+    if (!mesh) return 0;
+    int links = 0;
+    // One at a time: the removed tile's slot is the next one taken, so a replaced tile
+    // keeps its slot.
+    for (const NavMeshData::Tile& t : tiles) {
+        if (const dtTileRef old = mesh->getTileRefAt(t.x, t.z, 0)) mesh->removeTile(old, nullptr, nullptr);
+        if (t.data.empty()) continue;
+        if (!AddTileCopy(*mesh, t.data)) {
+            Log::Error(Str("navigation mesh: could not add rebuilt tile ", t.x, ",", t.z, "; it stays empty"));
+            continue;
+        }
+        links += mesh->getTileAt(t.x, t.z, 0)->header->offMeshConCount;
+    }
+    ClassifyIslands(*mesh);
+    return links;
+}
+
+NavImpl::AgentFixes NavImpl::FixAgentsAfterReplace() {
+    AgentFixes fixes;
+    if (!crowd) return fixes;
+    auto valid = [this](dtPolyRef ref) { return mesh->isValidPolyRef(ref); };
+    for (NavMeshAgent* a : agents) {
+        if (a->_slot < 0) continue;
+        dtCrowdAgent* ag = crowd->getEditableAgent(a->_slot);
+        const dtPathCorridor& path = ag->corridor;
+        bool replan = ag->partial || ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+                      ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                      ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH ||
+                      (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !valid(ag->targetRef));
+        for (int i = 0; i < path.getPathCount() && !replan; ++i) replan = !valid(path.getPath()[i]);
+        if (!valid(path.getFirstPoly())) {
+            float p[3];
+            const dtPolyRef ref = Nearest(ag->npos, kSnapExtents, p);
+            if (!ref) {
+                Leave(*a);
+                ++fixes.off;
+                continue;
+            }
+            // Where the crowd puts a new agent, keeping its slot, speed and heading.
+            ag->corridor.reset(ref, p);
+            dtVcopy(ag->npos, p);
+            if (ag->state == DT_CROWDAGENT_STATE_INVALID) ag->state = DT_CROWDAGENT_STATE_WALKING;
+            if (a->_allowMovement) {
+                const Vec3 at(p[0], p[1], p[2]);
+                a->Object().GetTransform().SetPosition(at);
+                a->_written = at;
+            }
+            ++fixes.moved;
+            replan = true;
+        }
+        if (!replan) continue;
+        ag->boundary.reset();  // its walls are read again from the new tiles
+        if (!a->_hasDestination) continue;
+        // The destination may stand in something new now: snap it again, as a new mesh does.
+        float dest[3];
+        if (Nearest(&a->_destination.x, kSnapExtents, dest)) a->_destination = Vec3(dest[0], dest[1], dest[2]);
+        RequestTarget(*a);
+        ++fixes.replanned;
+    }
+    return fixes;
 }
 
 dtPolyRef NavImpl::Nearest(const float* point, const float* extents, float* nearest) const {

@@ -24,6 +24,7 @@ struct NavImpl {
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;        // every walkable polygon
     dtQueryFilter groundFilter;  // and not off the main ground
+    NavTileGrid grid;            // of the installed mesh
     // Agents in the order they were enabled: the order they join a new crowd in.
     std::vector<NavMeshAgent*> agents;
     std::vector<NavMeshAgent*> bySlot;  // crowd index to agent
@@ -38,6 +39,17 @@ struct NavImpl {
     void DetachAll();  // the service goes: agents forget it
     // Replaces the mesh; agents rejoin on it in their order.
     void Install(const NavMeshData& data);
+    // Puts each tile in place of the one at its coordinates (empty data: the place
+    // stays empty), then classifies the islands again. Returns the links the new tiles
+    // hold.
+    int ReplaceTiles(const std::vector<NavMeshData::Tile>& tiles);
+    // After ReplaceTiles: agents whose polygon went are snapped to the mesh again (or
+    // leave it, when no mesh is near, to join once one is); those whose path, target or
+    // pending request touched a replaced tile, or whose path was partial, plan again.
+    struct AgentFixes {
+        std::size_t moved = 0, replanned = 0, off = 0;
+    };
+    AgentFixes FixAgentsAfterReplace();
     // Nearest polygon within the extents; 0 when none.
     dtPolyRef Nearest(const float* point, const float* extents, float* nearest) const;
 

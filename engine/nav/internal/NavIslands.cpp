@@ -2,8 +2,9 @@
 
 #include <DetourNavMesh.h>
 
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/nav/NavMeshBuild.h"
@@ -12,21 +13,31 @@ namespace engine::nav_detail {
 
 namespace {
 
-// Polygons in a fixed order (tile slot, polygon index), so results never depend on
-// where memory happens to be.
+// Polygons in a fixed order (tiles in grid order, then polygon index), so results
+// never depend on where memory happens to be or which slot a rebuilt tile went to.
 struct PolyIndex {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::vector<dtPolyRef> refs;
-    std::map<dtPolyRef, std::size_t> index;
-    explicit PolyIndex(const dtNavMesh& mesh) {
+    std::vector<std::size_t> tileStart;  // per tile slot: index of its polygon 0, or kNone
+    const dtNavMesh& mesh;
+    explicit PolyIndex(const dtNavMesh& m) : tileStart(m.getMaxTiles(), kNone), mesh(m) {
+        std::vector<std::pair<std::pair<int, int>, int>> order;  // (z, x), slot
         for (int t = 0; t < mesh.getMaxTiles(); ++t) {
             const dtMeshTile* tile = mesh.getTile(t);
-            if (!tile || !tile->header) continue;
-            const dtPolyRef base = mesh.getPolyRefBase(tile);
-            for (int i = 0; i < tile->header->polyCount; ++i) {
-                index[base | static_cast<dtPolyRef>(i)] = refs.size();
-                refs.push_back(base | static_cast<dtPolyRef>(i));
-            }
+            if (tile && tile->header) order.push_back({{tile->header->y, tile->header->x}, t});
         }
+        std::sort(order.begin(), order.end());
+        for (const auto& [at, t] : order) {
+            const dtMeshTile* tile = mesh.getTile(t);
+            const dtPolyRef base = mesh.getPolyRefBase(tile);
+            tileStart[t] = refs.size();
+            for (int i = 0; i < tile->header->polyCount; ++i) refs.push_back(base | static_cast<dtPolyRef>(i));
+        }
+    }
+    std::size_t IndexOf(dtPolyRef ref) const {
+        if (!mesh.isValidPolyRef(ref)) return kNone;
+        const std::size_t start = tileStart[mesh.decodePolyIdTile(ref)];
+        return start == kNone ? kNone : start + mesh.decodePolyIdPoly(ref);
     }
 };
 
@@ -66,14 +77,14 @@ std::vector<int> Flood(const dtNavMesh& mesh, const PolyIndex& polys, bool withL
             if (areas && poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION) (*areas)[id] += PolyArea(*tile, *poly);
             for (unsigned int l = poly->firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
                 const dtPolyRef to = tile->links[l].ref;
-                const auto it = polys.index.find(to);
-                if (it == polys.index.end() || island[it->second] != -2) continue;
+                const std::size_t next = polys.IndexOf(to);
+                if (next == PolyIndex::kNone || island[next] != -2) continue;
                 const dtMeshTile* toTile;
                 const dtPoly* toPoly;
                 mesh.getTileAndPolyByRefUnsafe(to, &toTile, &toPoly);
                 if (!withLinks && toPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
-                island[it->second] = id;
-                stack.push_back(it->second);
+                island[next] = id;
+                stack.push_back(next);
             }
         }
     }
@@ -89,28 +100,33 @@ int Largest(const std::vector<float>& areas) {
 
 }  // namespace
 
-void ClassifyIslands(NavMeshData& data) {
-    if (data.tiles.empty()) return;
-    dtNavMesh mesh;
-    dtNavMeshParams params{};
-    std::copy(data.origin, data.origin + 3, params.orig);
-    params.tileWidth = params.tileHeight = data.tileWidth;
-    params.maxTiles = data.maxTiles;
-    params.maxPolys = data.maxPolys;
-    if (dtStatusFailed(mesh.init(&params))) return;
-    // The mesh borrows the tiles' bytes (no DT_TILE_FREE_DATA): flags set through it
-    // land in them.
-    for (auto& t : data.tiles) mesh.addTile(t.data.data(), static_cast<int>(t.data.size()), 0, 0, nullptr);
+void ClassifyIslands(dtNavMesh& mesh) {
     const PolyIndex polys(mesh);
     std::vector<float> areas;
     const std::vector<int> island = Flood(mesh, polys, false, &areas);
     const int ground = Largest(areas);
     for (std::size_t i = 0; i < polys.refs.size(); ++i) {
-        if (island[i] < 0 || island[i] == ground) continue;
         unsigned short flags = 0;
         mesh.getPolyFlags(polys.refs[i], &flags);
-        mesh.setPolyFlags(polys.refs[i], flags | kNavFlagRoof);
+        const bool roof = island[i] >= 0 && island[i] != ground;
+        const unsigned short classified = roof ? (flags | kNavFlagRoof) : (flags & ~kNavFlagRoof);
+        if (classified != flags) mesh.setPolyFlags(polys.refs[i], classified);
     }
+}
+
+void ClassifyIslands(NavMeshData& data) {
+    if (data.tiles.empty()) return;
+    dtNavMesh mesh;
+    dtNavMeshParams params{};
+    std::copy(data.grid.min, data.grid.min + 3, params.orig);
+    params.tileWidth = params.tileHeight = data.grid.tileWidth;
+    params.maxTiles = data.grid.MaxTiles();
+    params.maxPolys = data.grid.maxPolys;
+    if (dtStatusFailed(mesh.init(&params))) return;
+    // The mesh borrows the tiles' bytes (no DT_TILE_FREE_DATA): flags set through it
+    // land in them.
+    for (auto& t : data.tiles) mesh.addTile(t.data.data(), static_cast<int>(t.data.size()), 0, 0, nullptr);
+    ClassifyIslands(mesh);
 }
 
 IslandReport ReportIslands(const dtNavMesh& mesh) {

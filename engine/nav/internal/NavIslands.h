@@ -10,8 +10,10 @@ struct NavMeshData;
 namespace nav_detail {
 
 // Flags every polygon outside the largest island (by area, links not counted) with
-// kNavFlagRoof, in the tiles' own bytes.
+// kNavFlagRoof, in the tiles' own bytes; the rest lose it.
 void ClassifyIslands(NavMeshData& data);
+// The same on a live mesh (after some of its tiles were replaced).
+void ClassifyIslands(dtNavMesh& mesh);
 
 struct IslandReport {
     std::size_t polygons = 0;     // ground polygons, links not counted
