@@ -66,13 +66,27 @@ def main():
     kills = sum(r["killsByCharacters"] for r in reports)
     roof = sum(r["roofLanders"]["landed"] for r in reports)
     down = sum(r["roofLanders"]["cameDown"] for r in reports)
+    # Roof landers that lived a minute after landing: did they come down in it?
+    lived, stayed = 0, 0
+    for r in reports:
+        for c in r["roster"]:
+            if "roof" not in c:
+                continue
+            end = c.get("deathTime", r["length"]) if not c["alive"] else r["length"]
+            if end - c["roof"]["landedTime"] < 60:
+                continue
+            lived += 1
+            down_at = c["roof"]["cameDownTime"]
+            if down_at is None or down_at - c["roof"]["landedTime"] > 60:
+                stayed += 1
     stuck = [r["stuck"] for r in reports]
     places = [r["player"]["place"] for r in reports if "player" in r]
     print(f"{len(reports)} matches")
     print(f"  length: min {min(lengths):.0f} s, median {statistics.median(lengths):.0f} s, max {max(lengths):.0f} s")
     print(f"  deaths: {deaths}, of them kills by characters {kills} ({100 * kills / max(deaths, 1):.0f} %)")
     print("  by cause: " + ", ".join(f"{c} {n}" for c, n in sorted(causes.items(), key=lambda x: -x[1])))
-    print(f"  roof landers: {roof}, came down {down}")
+    print(f"  roof landers: {roof}, came down {down}; of the {lived} alive a minute after landing, "
+          f"{stayed} were still up a minute on")
     print(f"  stuck: {sum(s['episodes'] for s in stuck)} times in all, {sum(s['teleports'] for s in stuck)} "
           f"teleports, longest {max(s['longestSeconds'] for s in stuck):.1f} s, "
           f"over 10 s {sum(s['overTenSeconds'] for s in stuck)}")

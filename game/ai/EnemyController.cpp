@@ -75,7 +75,10 @@ void EnemyController::Update() {
         if (engine::Animator* a = Anim.Get()) a->SetFloat("speed", glm::length(agent->Velocity()) / agent->MaxSpeed());
     engine::Transform& t = GetTransform();
     const engine::Vec3 p = t.Position();
-    if (!_cameDown && p.y < 1 && LandedOnRoof()) _cameDown = true;
+    if (!_cameDown && p.y < 1 && LandedOnRoof()) {
+        _cameDown = true;
+        _cameDownTime = engine::Time::GameTime();
+    }
     if (p.y < -1) {
         t.SetPosition({p.x, 1, p.z});
         if (AgentActive()) agent->Teleport(t.Position());
@@ -104,6 +107,7 @@ engine::Routine EnemyController::CheckForLanding() {
 
     _landed = true;
     _landedAt = GetTransform().Position();
+    _landedTime = engine::Time::GameTime();
     if (engine::Animator* a = Anim.Get()) a->SetBool("falling", false);
     if (Parachute* chute = Para.Get()) chute->Close();
     if (HandApplyer* hands = Hander.Get()) {

@@ -74,6 +74,8 @@ public:
     // since (been below 1 m).
     bool LandedOnRoof() const { return _landed && _landedAt.y >= 3; }
     bool CameDown() const { return _cameDown; }
+    float LandedTime() const { return _landedTime; }      // game clock
+    float CameDownTime() const { return _cameDownTime; }  // game clock, when CameDown
     // The brain runs: landed, the walk after it done.
     bool Active() const { return _active; }
     // Moved by a behaviour this frame (MoveCharacterForward with a coefficient not 0).
@@ -88,6 +90,7 @@ private:
     bool _landed = false;
     engine::Vec3 _landedAt{0};
     bool _cameDown = false;
+    float _landedTime = 0, _cameDownTime = 0;
     bool _active = false;
     std::uint64_t _directMoveFrame = ~std::uint64_t(0);
 };

@@ -54,11 +54,14 @@ MatchReport BuildMatchReport(engine::World& world) {
             report.stuck.longest = std::max(report.stuck.longest, guard->StuckFor());
             if (guard->StuckFor() > 10) ++report.stuck.overTenSeconds;
         }
+        MatchCharacterReport r = Describe(*c);
         if (const auto* ec = c->Object().GetComponent<AIModule::EnemyController>(); ec && ec->LandedOnRoof()) {
             ++report.roofLanders;
             if (ec->CameDown()) ++report.roofLandersDown;
+            r.roof = true;
+            r.landedTime = ec->LandedTime();
+            r.cameDownTime = ec->CameDown() ? ec->CameDownTime() : -1;
         }
-        MatchCharacterReport r = Describe(*c);
         if (!r.alive) {
             ++report.deathsByCause[r.cause];
             if (!r.killer.empty()) ++report.killsByBots;
@@ -87,6 +90,9 @@ nlohmann::json ToJson(const MatchReport& report) {
             j["cause"] = c.cause;
             j["killer"] = c.killer.empty() ? json(nullptr) : json(c.killer);
         }
+        if (c.roof)
+            j["roof"] = {{"landedTime", c.landedTime},
+                         {"cameDownTime", c.cameDownTime < 0 ? json(nullptr) : json(c.cameDownTime)}};
         return j;
     };
     json j;

@@ -25,6 +25,9 @@ struct MatchCharacterReport {
     float deathTime = 0;
     std::string killer;     // empty: none (the zone)
     std::string cause;      // weapon kind, "RedZone", or "OwnBlast" when it killed itself
+    bool roof = false;      // a bot that landed on a roof
+    float landedTime = 0;
+    float cameDownTime = -1;  // when it first stood on the street after it, or < 0
 };
 
 struct MatchReport {
