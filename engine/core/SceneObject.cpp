@@ -29,7 +29,9 @@ void SceneObject::SetLayer(int layer) {
         Log::Error(Str("Layer ", layer, " is out of range 0..31 on '", _name, "'"));
         return;
     }
+    if (layer == _layer) return;
     _layer = layer;
+    _transform.NoteWatchedChange();  // the physics filters follow the layer
 }
 
 void SceneObject::AttachComponent(std::unique_ptr<Component> c, std::uint32_t hooks) {

@@ -9,8 +9,18 @@
 
 namespace engine {
 
+void Transform::NoteWatchedChange() {
+    if (!_watchers) return;
+    ++_owner._world._watchedChanges;
+    if (_listedAsMoved) return;
+    _listedAsMoved = true;
+    _owner._world._watchedMoves.push_back(_owner._id);
+}
+
 void Transform::MarkDirty() {
-    if (_watchers) ++_owner._world._watchedChanges;
+    // Before the early return: a watched transform whose world pose nobody has read
+    // since it last moved is listed once more, for the move of its own or of a parent.
+    NoteWatchedChange();
     if (_dirty) return;  // descendants are dirty already
     _dirty = true;
     for (Transform* c : _children) c->MarkDirty();

@@ -77,8 +77,13 @@ public:
     // Services that mirror poses (physics) watch the transforms they mirror: the
     // World's WatchedChangeCount grows whenever a watched transform's pose may have
     // changed (its own or an ancestor's), so they rescan only then, not on every
-    // bullet or particle move.
-    void AddWatcher() { ++_watchers; }
+    // bullet or particle move; and World::TakeWatchedMoves lists which ones, so they
+    // rescan only those. A change of the object's layer counts too, and so does
+    // starting to watch: the watcher's first look comes from the list as well.
+    void AddWatcher() {
+        ++_watchers;
+        NoteWatchedChange();
+    }
     void RemoveWatcher() {
         if (_watchers) --_watchers;
     }
@@ -87,6 +92,7 @@ private:
     friend class SceneObject;
     friend class World;
     void MarkDirty();
+    void NoteWatchedChange();
     void UpdateWorld() const;
     void DetachFromParent();
 
@@ -102,6 +108,7 @@ private:
     mutable Quat _worldRotation = IdentityQuat();
     mutable Vec3 _worldScale{1};
     std::uint16_t _watchers = 0;
+    bool _listedAsMoved = false;  // in the World's list of watched moves
 };
 
 }  // namespace engine

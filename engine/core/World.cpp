@@ -350,6 +350,21 @@ void World::CompactComponents() {
 
 // ---------------------------------------------------------------- objects
 
+void World::TakeWatchedMoves(std::vector<SceneObject*>& out) {
+    out.clear();
+    for (const HandleTable::Id id : _watchedMoves) {
+        auto* o = static_cast<SceneObject*>(_handles.Resolve(id));
+        if (!o) continue;  // destroyed since it moved
+        // Its world pose brought up to date now: every watched transform is then up to
+        // date or listed, so a move that stops marking at a stale parent (whose
+        // descendants are all stale) still finds every watched one below it listed.
+        o->_transform.UpdateWorld();
+        o->_transform._listedAsMoved = false;
+        out.push_back(o);
+    }
+    _watchedMoves.clear();
+}
+
 SceneObject* World::CreateObject(std::string name, Transform* parent) {
     auto owned = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject* o = owned.get();

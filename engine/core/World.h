@@ -218,6 +218,11 @@ public:
 
     // Grows whenever a watched transform may have moved (Transform::AddWatcher).
     std::uint64_t WatchedChangeCount() const { return _watchedChanges; }
+    // The objects whose watched transform may have moved (or whose layer changed, or
+    // that began to be watched) since the last call, each once, in the order of their
+    // first change; destroyed ones are left out. Their world poses are brought up to
+    // date on the way. `out` is replaced. For the one service that mirrors them.
+    void TakeWatchedMoves(std::vector<SceneObject*>& out);
     ContentLibrary* Content() const { return _content.get(); }  // never null
     // Why the content folder's templates could not be loaded; empty when they were.
     const std::string& ContentFailure() const { return _contentFailure; }
@@ -302,6 +307,7 @@ private:
     mutable std::vector<LocalBase*> _locals;  // by type index; null until first use
     mutable std::vector<std::unique_ptr<LocalBase>> _localsInOrder;
     std::uint64_t _watchedChanges = 0;
+    std::vector<HandleTable::Id> _watchedMoves;  // see TakeWatchedMoves
 
     WorldConfig _config;
     Clock _clock;

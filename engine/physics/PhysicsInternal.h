@@ -1,6 +1,6 @@
 // What the physics service keeps per object and per collider, and the simulation it
-// drives. Internal to engine/physics: with ProxyPairCache.h, the only header that
-// includes Bullet. The parts live in PhysicsRecords.cpp (membership, bodies, query
+// drives. Internal to engine/physics: with ProxyPairCache.h and DynamicsWorld.h, the
+// only header that includes Bullet. The parts live in PhysicsRecords.cpp (membership, bodies, query
 // shapes), PhysicsStep.cpp (the frame), PhysicsJoints.cpp and PhysicsQueries.cpp.
 #pragma once
 
@@ -18,6 +18,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/ProxyPairCache.h"
@@ -78,6 +79,8 @@ struct Record {
     // dynamic, gains a collider or a joint needs it.
     bool dormant = false;
     bool watched = false;  // holds one watcher on the object's transform
+    // The body was asleep when last written back: until it wakes, nothing to write.
+    bool restWritten = false;
 
     bool Dynamic() const;
 };
@@ -142,6 +145,9 @@ struct Impl {
     void UpdateQueryShapes(Record& r);
     void ShapeChanged(std::uint32_t slot);  // queues the slot for refiling in the query structures
     void UpdateFilters(Record& r);
+    // Sleeping bodies paired with `o` in the broadphase (resting on it or against it)
+    // wake: when it moves, changes layer or leaves they would hang where it was.
+    void WakeTouching(const btCollisionObject& o);
     std::pair<int, int> FilterOf(int layer) const;
     Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
     static std::size_t SlotOf(const Collider& c) { return c._slot; }
@@ -166,9 +172,9 @@ struct Impl {
 
     // ---- frame (PhysicsStep.cpp)
     void Step(float gameDeltaTime);
-    // Pushes the poses game code gave to transforms. `belowOthersOnly`: only records
-    // whose object has a parent, all that bodies written back can have carried along.
-    void Scan(bool belowOthersOnly = false);
+    // Pushes the poses game code gave to transforms (and layer changes) since the last
+    // scan, and where bodies written back carried the objects below them.
+    void Scan();
     void SyncForQuery();
     void WriteBack();
     void UpdateTriggers();
@@ -191,7 +197,7 @@ struct Impl {
     std::unique_ptr<ProxyPairCache> pairCache;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<DynamicsWorld> dynamics;
     PairFilter pairFilter;
 
     std::vector<std::unique_ptr<Record>> records;  // registration order
@@ -240,6 +246,7 @@ struct Impl {
     std::vector<TouchingPair> scratchNow;
     std::vector<PairKey> scratchEnded;
     std::vector<const QueryShape*> scratchHits;
+    std::vector<SceneObject*> scratchMoved;
 };
 
 }  // namespace engine::physics_detail

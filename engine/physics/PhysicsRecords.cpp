@@ -165,9 +165,18 @@ void Impl::ReadPose(const Record& r, Vec3& p, Quat& q, Vec3& s) const {
     }
 }
 
+void Impl::WakeTouching(const btCollisionObject& o) {
+    if (!o.getBroadphaseHandle()) return;
+    pairCache->ForEachPartner(o.getBroadphaseHandle(), [](btBroadphaseProxy* p) {
+        auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
+        if (!other->isStaticOrKinematicObject()) other->activate();
+    });
+}
+
 void Impl::TearDown(Record& r) {
     UnlinkJoints(r);
     if (r.body) {
+        WakeTouching(*r.body);
         if (r.Dynamic()) {
             r.rigidbody->_velocity = FromBt(r.body->getLinearVelocity());
             r.rigidbody->_angularVelocity = FromBt(r.body->getAngularVelocity());
@@ -181,6 +190,7 @@ void Impl::TearDown(Record& r) {
     for (Collider* c : r.colliders) {
         Slot& s = slots[c->_slot];
         if (s.object) {
+            WakeTouching(*s.object);
             dynamics->removeCollisionObject(s.object.get());
             s.object.reset();
         }
@@ -246,6 +256,7 @@ void Impl::Build(Record& r) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
         info.m_startWorldTransform = pose;
         r.body = std::make_unique<btRigidBody>(info);
+        r.restWritten = false;
         btRigidBody& body = *r.body;
         body.setUserPointer(&r);
         body.setUserIndex(solid ? kBodyObject : kPlaceholderBody);
@@ -281,6 +292,8 @@ void Impl::ApplyBodyProperties(Record& r) {
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(rb.UseGravity() ? ToBt(settings.gravity) : btVector3(0, 0, 0));
     body.setAngularFactor(rb.FreezeRotation() ? 0.0f : 1.0f);
+    body.setRollingFriction(rb.RollingFriction());
+    body.setSpinningFriction(rb.SpinningFriction());
     if (rb.FreezeRotation()) body.setAngularVelocity(btVector3(0, 0, 0));
     if (!rb.IsKinematic()) body.activate(true);
 }
@@ -328,17 +341,22 @@ void Impl::UpdateQueryShapes(Record& r) {
 void Impl::PlaceParts(Record& r, bool moveBody) {
     const btTransform pose = PoseOf(r);
     if (r.body && moveBody) {
-        r.body->setWorldTransform(pose);
         if (r.Dynamic()) {
-            // Game code teleported it: no sweep from the old pose, and it wakes.
+            // Game code teleported it: no sweep from the old pose, and it wakes, and so
+            // does what rested on it. (A kinematic body wakes what it touches as it goes.)
+            WakeTouching(*r.body);
+            r.body->setWorldTransform(pose);
             r.body->setInterpolationWorldTransform(pose);
             r.body->activate(true);
+        } else {
+            r.body->setWorldTransform(pose);
         }
         dynamics->updateSingleAabb(r.body.get());
     }
     for (Collider* c : r.colliders) {
         Slot& s = slots[c->_slot];
         if (!s.object) continue;
+        if (moveBody) WakeTouching(*s.object);  // game code moved it, not a body carrying it
         s.object->setWorldTransform(pose * btTransform(btQuaternion::getIdentity(), ToBt(s.offset)));
         dynamics->updateSingleAabb(s.object.get());
     }
@@ -349,6 +367,7 @@ void Impl::UpdateFilters(Record& r) {
     r.layer = r.object->Layer();
     const auto [group, mask] = FilterOf(r.layer);
     if (r.body && r.body->getUserIndex() == kBodyObject) {
+        WakeTouching(*r.body);
         dynamics->removeRigidBody(r.body.get());
         dynamics->addRigidBody(r.body.get(), group, mask);
         ApplyBodyProperties(r);
@@ -356,6 +375,7 @@ void Impl::UpdateFilters(Record& r) {
     for (Collider* c : r.colliders) {
         Slot& s = slots[c->_slot];
         if (!s.object) continue;
+        WakeTouching(*s.object);
         dynamics->removeCollisionObject(s.object.get());
         dynamics->addCollisionObject(s.object.get(), group, mask);
     }

@@ -35,6 +35,9 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Bullet passes over a pair with neither end awake (the resting dead on the
+    // ground): so do we, before walking the hierarchy for it.
+    if (!a->isActive() && !b->isActive()) return;
     if (SameBody(static_cast<const Record*>(a->getUserPointer()), static_cast<const Record*>(b->getUserPointer()))) {
         if (pair.m_algorithm) {  // contacts from before they were joined
             thread_local btManifoldArray manifolds;  // no allocation per step
@@ -49,13 +52,18 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 
 // ---------------------------------------------------------------- frame
 
-void Impl::Scan(bool belowOthersOnly) {
+void Impl::Scan() {
+    // Only the objects whose transform may have moved since the last scan: a town of
+    // static colliders and the resting dead cost nothing here. A copy, as rebuilding
+    // a record may look at others.
+    world.TakeWatchedMoves(scratchMoved);
     Vec3 p, s;
     Quat q;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        Record& r = *records[i];
+    for (SceneObject* o : scratchMoved) {
+        const auto it = recordOf.find(o);
+        if (it == recordOf.end()) continue;  // no longer mirrored
+        Record& r = *it->second;
         if (r.dormant) continue;
-        if (belowOthersOnly && !r.object->GetTransform().Parent()) continue;
         if (r.object->Layer() != r.layer) UpdateFilters(r);
         ReadPose(r, p, q, s);
         if (p == r.position && q == r.rotation && s == r.scale) continue;
@@ -85,10 +93,18 @@ void Impl::SyncForQuery() {
 }
 
 void Impl::WriteBack() {
-    for (auto& rp : records) {
-        Record& r = *rp;
-        if (!r.Dynamic()) continue;
-        const btTransform& t = r.body->getWorldTransform();
+    // The simulation's own list of bodies that can move, not every record: static
+    // colliders and dormant limbs have nothing to write.
+    const btAlignedObjectArray<btRigidBody*>& bodies = dynamics->getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i) {
+        const btRigidBody* body = bodies[i];
+        if (body->isKinematicObject()) continue;
+        Record& r = *static_cast<Record*>(body->getUserPointer());
+        // A body asleep since its last write has not moved: only waking moves it.
+        const bool asleep = !body->isActive();
+        if (asleep && r.restWritten) continue;
+        r.restWritten = asleep;
+        const btTransform& t = body->getWorldTransform();
         const Vec3 p = FromBt(t.getOrigin());
         const Quat q = FromBt(t.getRotation());
         // Compared with what the simulation said last time, not with what the transform
@@ -124,7 +140,7 @@ void Impl::Step(float dt) {
         ++stepCount;
     }
     WriteBack();
-    Scan(true);  // objects carried by the bodies just written back
+    Scan();  // objects carried by the bodies just written back
     seenChanges = world.WatchedChangeCount();
     UpdateTriggers();
 }

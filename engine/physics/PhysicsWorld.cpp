@@ -20,8 +20,7 @@ Impl::Impl(World& w, const PhysicsSettings& s) : world(w), settings(s) {
     pairCache = std::make_unique<ProxyPairCache>();
     broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                          config.get());
+    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(ToBt(settings.gravity));
     dynamics->getPairCache()->setOverlapFilterCallback(&pairFilter);
     // Static objects sleep and move only when we move them (and update their boxes).

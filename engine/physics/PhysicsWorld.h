@@ -19,6 +19,11 @@
 // A kinematic body without colliders (a living character's limbs, whose colliders are
 // off) costs the simulation nothing: it joins when it turns dynamic, gains a collider
 // or a joint ties it to a dynamic body, from the pose its transform has then.
+//
+// Bodies at rest fall asleep (a jointed group all together) and cost next to nothing
+// until something wakes them: a force, impulse or velocity set, a moving body reaching
+// them, game code moving them, or what they rest on moving, changing layer or going
+// away. A static collider moved into a sleeping body does not wake it.
 #pragma once
 
 #include <array>

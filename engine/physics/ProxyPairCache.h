@@ -21,6 +21,13 @@ public:
 
     // How many pairs the proxy is in (for tests).
     std::size_t PairsOf(const btBroadphaseProxy* proxy) const;
+    // Calls f(other) for each proxy the proxy is paired with, in the order the pairs
+    // came; f must not add or remove pairs.
+    template <class F>
+    void ForEachPartner(const btBroadphaseProxy* proxy, F&& f) const {
+        if (auto it = _partners.find(proxy); it != _partners.end())
+            for (btBroadphaseProxy* other : it->second) f(other);
+    }
 
 private:
     void Forget(btBroadphaseProxy* a, btBroadphaseProxy* b);

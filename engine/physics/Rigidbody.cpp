@@ -65,6 +65,16 @@ void Rigidbody::SetFreezeRotation(bool freeze) {
     Changed();
 }
 
+void Rigidbody::SetRollingFriction(float friction) {
+    _rollingFriction = friction > 0 ? friction : 0.0f;
+    Changed();
+}
+
+void Rigidbody::SetSpinningFriction(float friction) {
+    _spinningFriction = friction > 0 ? friction : 0.0f;
+    Changed();
+}
+
 void Rigidbody::SetKinematic(bool kinematic) {
     if (_isKinematic == kinematic) return;
     _isKinematic = kinematic;
@@ -163,6 +173,19 @@ void Rigidbody::Read(FieldReader& r) {
     r.Field("AngularDrag", _angularDrag);
     r.Field("IsKinematic", _isKinematic);
     r.Field("FreezeRotation", _freezeRotation);
+    float rolling = _rollingFriction, spinning = _spinningFriction;
+    if (r.Field("RollingFriction", rolling)) {
+        if (rolling >= 0)
+            _rollingFriction = rolling;
+        else
+            r.Error("RollingFriction", "must not be negative");
+    }
+    if (r.Field("SpinningFriction", spinning)) {
+        if (spinning >= 0)
+            _spinningFriction = spinning;
+        else
+            r.Error("SpinningFriction", "must not be negative");
+    }
 }
 
 }  // namespace engine

@@ -38,6 +38,15 @@ public:
     // No rotation from collisions, torques or off-centre impulses.
     bool FreezeRotation() const { return _freezeRotation; }
     void SetFreezeRotation(bool freeze);
+    // How hard its contacts resist it rolling (turning about an axis in the contact
+    // plane) and spinning (about the contact normal), >= 0; 0 lets a ball roll and a
+    // top spin for ever. Against the level it acts at half strength: roughly the lever
+    // arm in metres of a torque of that times the contact force. A little lets round
+    // things (a helmet, a fallen limb) come to rest and sleep.
+    float RollingFriction() const { return _rollingFriction; }
+    void SetRollingFriction(float friction);
+    float SpinningFriction() const { return _spinningFriction; }
+    void SetSpinningFriction(float friction);
 
     // Metres per second. Setting wakes the body; kinematic bodies ignore it.
     Vec3 Velocity() const;
@@ -62,7 +71,8 @@ public:
     bool IsSleeping() const;
     void WakeUp();
 
-    // Fields "Mass", "UseGravity", "Drag", "AngularDrag", "IsKinematic", "FreezeRotation".
+    // Fields "Mass", "UseGravity", "Drag", "AngularDrag", "IsKinematic", "FreezeRotation",
+    // "RollingFriction", "SpinningFriction".
     void Read(FieldReader& r) override;
     void OnEnable() override;
     void OnDisable() override;
@@ -77,6 +87,8 @@ private:
     float _angularDrag = 0.05f;
     bool _isKinematic = false;
     bool _freezeRotation = false;
+    float _rollingFriction = 0.1f;
+    float _spinningFriction = 0.1f;
     // Kept while outside the simulation, handed to the body when it enters.
     Vec3 _velocity{0};
     Vec3 _angularVelocity{0};

@@ -358,7 +358,7 @@ TEST(PhysicsBody, ReadsItsFieldsFromContent) {
         "name": "Crate",
         "components": [
             {"type": "Rigidbody", "Mass": 3, "UseGravity": false, "Drag": 0.5, "AngularDrag": 0.2,
-             "IsKinematic": true, "FreezeRotation": true},
+             "IsKinematic": true, "FreezeRotation": true, "RollingFriction": 0.3, "SpinningFriction": 0},
             {"type": "BoxCollider", "Size": [2, 1, 4], "Center": [0, 0.5, 0], "IsTrigger": false},
             {"type": "SphereCollider", "Radius": 0.25, "IsTrigger": true},
             {"type": "CapsuleCollider", "Radius": 0.3, "Height": 1.7}
@@ -374,6 +374,8 @@ TEST(PhysicsBody, ReadsItsFieldsFromContent) {
     EXPECT_EQ(rb->AngularDrag(), 0.2f);
     EXPECT_TRUE(rb->IsKinematic());
     EXPECT_TRUE(rb->FreezeRotation());
+    EXPECT_EQ(rb->RollingFriction(), 0.3f);
+    EXPECT_EQ(rb->SpinningFriction(), 0.0f);
     auto* box = o->GetComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Size(), Vec3(2, 1, 4));

@@ -1,5 +1,5 @@
 // State that belongs to a World and to nothing wider: handle tables, the current
-// World of a thread, world-local state, the watched-transform count. Several Worlds
+// World of a thread, world-local state, the watched-transform count and list. Several Worlds
 // live on one thread here; the game's determinism tests run them on two.
 #include <gtest/gtest.h>
 
@@ -154,6 +154,74 @@ TEST(WorldState, WatchedMovesCountInTheirOwnWorldOnly) {
     unwatched->SetLocalPosition({1, 2, 3});
     EXPECT_EQ(a.WatchedChangeCount(), afterMove);
     EXPECT_EQ(b.WatchedChangeCount(), beforeB);
+}
+
+// The list a mirroring service rescans from: each watched object that may have moved
+// (itself, or through any ancestor, whoever read which pose in between) or changed
+// layer, once, in the order of its first change; never an unwatched one or one
+// destroyed since.
+TEST(WorldState, WatchedMovesListEachChangedObjectOnce) {
+    World w;
+    World::CurrentScope scope(w);
+    auto make = [&](const char* name, engine::SceneObject* parent, bool watched) {
+        engine::SceneObject* o = w.CreateObject(name, parent ? &parent->GetTransform() : nullptr);
+        if (watched) o->GetTransform().AddWatcher();
+        return o;
+    };
+    engine::SceneObject* root = make("Root", nullptr, true);
+    engine::SceneObject* holder = make("Holder", nullptr, false);
+    engine::SceneObject* child = make("Child", holder, true);
+    engine::SceneObject* grandchild = make("Grandchild", child, true);
+    engine::SceneObject* lonely = make("Lonely", nullptr, false);
+    engine::SceneObject* doomed = make("Doomed", nullptr, true);
+    std::vector<engine::SceneObject*> moved;
+    w.TakeWatchedMoves(moved);
+    std::vector<std::string> watchedFirst;
+    for (engine::SceneObject* o : moved) watchedFirst.push_back(o->Name());
+    EXPECT_EQ(watchedFirst, (std::vector<std::string>{"Root", "Child", "Grandchild", "Doomed"}))
+        << "starting to watch lists it";
+
+    auto names = [&] {
+        w.TakeWatchedMoves(moved);
+        std::vector<std::string> out;
+        for (engine::SceneObject* o : moved) out.push_back(o->Name());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    root->GetTransform().SetPosition({1, 0, 0});
+    root->GetTransform().SetPosition({2, 0, 0});
+    lonely->GetTransform().SetPosition({1, 0, 0});
+    holder->GetTransform().SetPosition({0, 1, 0});  // carries the child and its child
+    root->GetTransform().SetEulerAngles({0, 90, 0});
+    EXPECT_EQ(names(), (Names{"Root", "Child", "Grandchild"}));
+    EXPECT_EQ(names(), Names{}) << "taken";
+
+    // Moved again with nobody reading a pose in between, and with a pose read that
+    // leaves the ones below stale: listed again all the same.
+    holder->GetTransform().SetPosition({0, 2, 0});
+    EXPECT_EQ(names(), (Names{"Child", "Grandchild"}));
+    holder->GetTransform().SetPosition({0, 3, 0});
+    (void)child->GetTransform().Position();
+    holder->GetTransform().SetPosition({0, 4, 0});
+    EXPECT_EQ(names(), (Names{"Child", "Grandchild"}));
+    EXPECT_EQ(grandchild->GetTransform().Position(), engine::Vec3(0, 4, 0));
+
+    grandchild->GetTransform().SetLocalScale({2, 2, 2});
+    doomed->SetLayer(4);
+    root->SetLayer(3);
+    root->SetLayer(3);
+    lonely->SetLayer(5);
+    EXPECT_EQ(names(), (Names{"Grandchild", "Doomed", "Root"}));
+
+    doomed->GetTransform().SetPosition({5, 5, 5});
+    child->GetTransform().SetPosition({0, 0, 1});
+    w.Destroy(doomed);
+    w.StepFixed();  // destruction happens at the frame's end
+    EXPECT_EQ(names(), (Names{"Child", "Grandchild"}));
+
+    child->GetTransform().RemoveWatcher();
+    holder->GetTransform().SetPosition({0, 5, 0});
+    EXPECT_EQ(names(), Names{"Grandchild"});
 }
 
 }  // namespace

@@ -1,0 +1,237 @@
+// Dead characters' ragdolls lying in the battle town, late in a match: the town of the
+// battle scene (its ground, the City builder with the scene's own parameters, the loot
+// and healing boxes: every static collider of the match map) and characters of the
+// game's template, half of them helmeted, standing on spots spread over streets,
+// squares and roofs. N of them die as the zone kills them (no blast; a helmet flies
+// off first), spread over 5 s, and lie for 20 s; 20 others stand among them.
+//
+//   BM_SettledRagdolls/N   one headless frame (World::StepFixed) 20 s after the last
+//                          death: "Time" is ns per frame; "awake" the dynamic bodies
+//                          not asleep at the end, "simulated" the simulation's objects
+//   BM_FallingRagdolls/N   one frame of the first second after N die in one frame
+//
+// As in crowd_bench, `--count-frames F --dead N` instead spawns, kills and settles, then
+// runs F frames inside StepFrames() only, for
+//   valgrind --tool=callgrind --toggle-collect='*StepFrames*'
+//       ./build/release/bench/ragdoll_bench --count-frames 300 --dead 60
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
+#include "game/GameStartup.h"
+#include "game/core/CharacterParameters.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using engine::Vec3;
+using nlohmann::json;
+
+constexpr int kLiving = 20;
+constexpr float kDyingSeconds = 5;
+constexpr float kLyingSeconds = 20;
+constexpr float kSpotPitch = 3;  // metres between candidate spots
+
+json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "ragdoll_bench: cannot read %s\n", path.c_str());
+        std::exit(1);
+    }
+    return json::parse(in);
+}
+
+// The match map's static world: the battle scene's objects that hold its colliders.
+std::string TownScene() {
+    const json battle = ReadJson(testing_support::ContentDir() + "/scenes/VuzoruVaredoRozo.json");
+    json objects = json::array();
+    for (const json& o : battle.at("objects")) {
+        const std::string name = o.value("name", "");
+        if (o.contains("builder") || name == "Ground" || name == "Drops" || name == "Healings") objects.push_back(o);
+    }
+    return json{{"scene", "RagdollBenchTown"}, {"objects", objects}}.dump();
+}
+
+// The character template without a brain, and the same with the soldiers' helmet.
+std::vector<std::string> BodyTemplates() {
+    const json characters = ReadJson(testing_support::ContentDir() + "/templates/characters.json");
+    json helmet;
+    for (const json& t : characters.at("templates"))
+        if (t.value("name", "") == "BotSoldier")
+            for (const json& c : t.at("children"))
+                if (c.value("name", "") == "Helmet") helmet = c;
+    if (helmet.is_null()) {
+        std::fprintf(stderr, "ragdoll_bench: no helmet on the BotSoldier template\n");
+        std::exit(1);
+    }
+    return {json{{"name", "BenchBody"}, {"base", "Character"}}.dump(),
+            json{{"name", "BenchHelmeted"},
+                 {"base", "Character"},
+                 {"override", {{":CharacterParameters", {{"Helm", "Helmet"}}}}},
+                 {"children", json::array({helmet})}}
+                .dump()};
+}
+
+struct Town {
+    std::unique_ptr<engine::World> world;
+    std::vector<CharacterParameters*> dead, living;
+
+    Town() {
+        engine::StartOptions options;
+        options.world.contentDir = testing_support::ContentDir();
+        options.navigation = false;  // nothing walks: the mesh would only cost set-up time
+        world = StartGameWorld(options);
+        engine::ContentLibrary& library = *world->Content();
+        library.AddScene(library.ParseScene(json::parse(TownScene()), "(ragdoll bench)"));
+        for (const std::string& t : BodyTemplates()) library.AddTemplateJson(json::parse(t), "(ragdoll bench)");
+        if (!world->LoadSceneNow("RagdollBenchTown")) std::exit(1);
+        world->StepFixed();
+    }
+
+    engine::PhysicsWorld& Physics() { return *world->GetService<engine::PhysicsWorld>(); }
+
+    // Floors with room for a standing character, every few metres over the town, in a
+    // fixed shuffle: streets, squares, the park and roofs alike.
+    std::vector<Vec3> Spots() {
+        engine::PhysicsWorld& physics = Physics();
+        std::vector<Vec3> spots;
+        for (float x = -84; x <= 84; x += kSpotPitch)
+            for (float z = -84; z <= 84; z += kSpotPitch) {
+                const auto floor = physics.Raycast({x, 40, z}, {0, -1, 0}, 45);
+                if (!floor || floor->normal.y < 0.95f) continue;
+                const Vec3 p = floor->point;
+                std::vector<engine::Collider*> in;
+                physics.OverlapSphere(p + Vec3(0, 0.45f, 0), 0.4f, engine::kAllLayers, false, in);
+                if (!in.empty()) continue;
+                physics.OverlapSphere(p + Vec3(0, 1.4f, 0), 0.4f, engine::kAllLayers, false, in);
+                if (!in.empty()) continue;
+                spots.push_back(p);
+            }
+        std::mt19937 rng(4242);
+        for (std::size_t i = spots.size() - 1; i > 0; --i) std::swap(spots[i], spots[rng() % (i + 1)]);
+        return spots;
+    }
+
+    void Spawn(int deadCount, int livingCount) {
+        const std::vector<Vec3> spots = Spots();
+        const std::size_t total = static_cast<std::size_t>(deadCount + livingCount);
+        if (spots.size() < total) {
+            std::fprintf(stderr, "ragdoll_bench: room for %zu characters, %zu asked\n", spots.size(), total);
+            std::exit(1);
+        }
+        std::mt19937 rng(99);
+        for (std::size_t i = 0; i < total; ++i) {
+            const float yaw = static_cast<float>(rng() % 360);
+            engine::SceneObject* o = world->Instantiate(i % 2 ? "BenchHelmeted" : "BenchBody", spots[i],
+                                                        engine::QuatFromEuler({0, yaw, 0}));
+            auto* c = o ? o->GetComponent<CharacterParameters>() : nullptr;
+            if (!c) std::exit(1);
+            (i < static_cast<std::size_t>(deadCount) ? dead : living).push_back(c);
+        }
+        Frames(1.0f);  // everyone stands, the limbs switch off
+    }
+
+    void Frames(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world->StepFixed();
+    }
+
+    // Kills the dead list over `seconds`, frame by frame.
+    void Kill(float seconds) {
+        const int frames = std::max(1, static_cast<int>(seconds * 60));
+        std::size_t next = 0;
+        for (int f = 0; f < frames; ++f) {
+            const std::size_t until = dead.size() * static_cast<std::size_t>(f + 1) / static_cast<std::size_t>(frames);
+            for (; next < until; ++next) dead[next]->MakeDamage(1000, Vec3(0), nullptr);
+            world->StepFixed();
+        }
+    }
+
+    int AwakeBodies() const {
+        int awake = 0;
+        for (const engine::Rigidbody* b : world->FindObjectsOfType<engine::Rigidbody>())
+            if (!b->IsKinematic() && !b->IsSleeping()) ++awake;
+        return awake;
+    }
+};
+
+// The frames that are measured; kept out of line so callgrind can count inside it alone.
+[[gnu::noinline]] void StepFrames(engine::World& world, int frames) {
+    for (int i = 0; i < frames; ++i) world.StepFixed();
+}
+
+void Report(benchmark::State& state, Town& town) {
+    state.counters["awake"] = town.AwakeBodies();
+    state.counters["simulated"] = static_cast<double>(town.Physics().SimulatedObjectCount());
+}
+
+void BM_SettledRagdolls(benchmark::State& state) {
+    engine::LogCapture quiet;
+    Town town;
+    town.Spawn(static_cast<int>(state.range(0)), kLiving);
+    town.Kill(kDyingSeconds);
+    town.Frames(kLyingSeconds);
+    for (auto _ : state) StepFrames(*town.world, 1);
+    Report(state, town);
+}
+
+void BM_FallingRagdolls(benchmark::State& state) {
+    engine::LogCapture quiet;
+    constexpr int kFrames = 60;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto town = std::make_unique<Town>();
+        town->Spawn(static_cast<int>(state.range(0)), kLiving);
+        town->Kill(0);
+        state.ResumeTiming();
+        StepFrames(*town->world, kFrames);
+        state.PauseTiming();
+        town.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frame_us"] =
+        benchmark::Counter(kFrames * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Instruction counting: see the header.
+int CountFrames(int frames, int deadCount) {
+    engine::LogCapture quiet;
+    Town town;
+    town.Spawn(deadCount, kLiving);
+    town.Kill(kDyingSeconds);
+    town.Frames(kLyingSeconds);
+    StepFrames(*town.world, frames);
+    std::printf("%d dead, %d living: %d frames counted, %d bodies awake, %zu simulated objects\n", deadCount, kLiving,
+                frames, town.AwakeBodies(), town.Physics().SimulatedObjectCount());
+    return 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SettledRagdolls)->Arg(0)->Arg(20)->Arg(60)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FallingRagdolls)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    int frames = 0, deadCount = 60;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--count-frames")) frames = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--dead")) deadCount = std::atoi(argv[i + 1]);
+    }
+    if (frames > 0) return CountFrames(frames, deadCount);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,173 @@
+// Bodies at rest: round ones stop rolling and spinning and fall asleep; whatever wakes a
+// sleeping body (a blow, a push, a hit from another body, game code moving it) moves it
+// again and its transform follows; a sleeping body whose support goes (moved by game
+// code itself or through parents nobody watches, switched to another layer, switched
+// off, destroyed) falls instead of hanging in the air.
+#include <functional>
+#include <string>
+
+#include "tests/engine/PhysicsTestSupport.h"
+
+namespace physics_tests {
+namespace {
+
+Rigidbody* Body(SceneObject* o, float mass = 1) {
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->SetMass(mass);
+    return rb;
+}
+
+// Without rolling resistance a ball rolls, a lying capsule rolls and a top spins on
+// for as long as the ground lasts: a knocked-off helmet rolled out of the town and
+// fell for ever, a fallen limb rocked about its axis and kept its ragdoll awake.
+TEST(PhysicsSleep, RoundBodiesComeToRestAndSleepUnlessTheyRollFreely) {
+    struct Row {
+        const char* name;
+        std::function<SceneObject*(PhysicsScene&)> make;
+        Vec3 velocity, spin;
+    };
+    const Row rows[] = {
+        {"a rolling ball", [](PhysicsScene& s) { return s.Sphere("Ball", {0, 0.16f, 0}, 0.16f); }, {4, 0, 0},
+         {0, 0, -25}},
+        {"a spinning ball", [](PhysicsScene& s) { return s.Sphere("Ball", {0, 0.16f, 0}, 0.16f); }, {0, 0, 0},
+         {0, 12, 0}},
+        {"a capsule rolling on its side",
+         [](PhysicsScene& s) {
+             SceneObject* o = s.Capsule("Leg", {0, 0.09f, 0}, 0.09f, 0.85f);
+             o->GetTransform().SetEulerAngles({90, 0, 0});  // its axis along z
+             return o;
+         },
+         {1, 0, 0}, {0, 0, -11}},
+    };
+    for (const Row& r : rows) {
+        for (bool resisted : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (resisted ? "" : ", rolling freely"));
+            PhysicsScene s;
+            s.Box("Ground", {0, -0.5f, 0}, {400, 1, 400});
+            SceneObject* o = r.make(s);
+            Rigidbody* rb = Body(o, 2);
+            if (!resisted) {
+                rb->SetRollingFriction(0);
+                rb->SetSpinningFriction(0);
+            }
+            s.tw.Frame();
+            rb->SetVelocity(r.velocity);
+            rb->SetAngularVelocity(r.spin);
+            s.tw.Seconds(8);
+            if (resisted) {
+                EXPECT_TRUE(rb->IsSleeping());
+                EXPECT_EQ(rb->Velocity(), Vec3(0));
+                EXPECT_LT(glm::length(o->GetTransform().Position()), 8.0f) << "it stopped near where it started";
+            } else {
+                EXPECT_FALSE(rb->IsSleeping());
+                EXPECT_GT(glm::length(rb->AngularVelocity()), 1.0f);
+            }
+            EXPECT_GT(o->GetTransform().Position().y, 0.08f) << "in the ground";
+        }
+    }
+}
+
+TEST(PhysicsSleep, ABodyWokenMovesAgainAndItsTransformFollows) {
+    struct Row {
+        const char* name;
+        std::function<void(PhysicsScene&, SceneObject& crate)> wake;
+        bool slides;  // else it is lifted or carried off the ground
+    };
+    const Row rows[] = {
+        {"a blow", [](PhysicsScene&, SceneObject& c) { c.GetComponent<Rigidbody>()->AddImpulse({0, 30, 0}); },
+         false},
+        {"a push over a step",
+         [](PhysicsScene&, SceneObject& c) { c.GetComponent<Rigidbody>()->AddForce({2400, 0, 0}); }, true},
+        {"a ball thrown at it",
+         [](PhysicsScene& s, SceneObject&) {
+             SceneObject* ball = s.Sphere("Ball", {-4, 0.5f, 0}, 0.3f);
+             Body(ball, 20)->SetVelocity({12, 0, 0});
+         },
+         true},
+        {"game code lifting it", [](PhysicsScene&, SceneObject& c) { c.GetTransform().SetPosition({0, 3, 0}); },
+         false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PhysicsScene s;
+        s.Ground();
+        SceneObject* crate = s.Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+        Rigidbody* rb = Body(crate, 4);
+        s.tw.Seconds(4);
+        ASSERT_TRUE(rb->IsSleeping());
+        const Vec3 rest = crate->GetTransform().Position();
+        r.wake(s, *crate);
+        bool leftTheGround = false;
+        for (int i = 0; i < 30; ++i) {
+            s.tw.Frame();
+            leftTheGround |= crate->GetTransform().Position().y > rest.y + 0.3f;
+        }
+        if (r.slides) {
+            EXPECT_GT(crate->GetTransform().Position().x, rest.x + 0.2f) << "it was pushed along";
+        } else {
+            EXPECT_TRUE(leftTheGround);
+        }
+        // And it settles and sleeps again, on the ground, where its transform says.
+        s.tw.Seconds(6);
+        EXPECT_TRUE(rb->IsSleeping());
+        EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.05f);
+        const auto below = s.Ray(crate->GetTransform().Position() + Vec3(0, 5, 0), {0, -1, 0});
+        ASSERT_TRUE(below);
+        EXPECT_EQ(below->collider->Object().Name(), "Crate") << "the query shape follows the body";
+    }
+}
+
+// A sleeping ball on a platform falls once the platform goes, however it went; the
+// platform a static collider held up in the air or a crate, a body, on the ground.
+TEST(PhysicsSleep, ABodyFallsWhenWhatItRestsOnGoes) {
+    struct Row {
+        const char* name;
+        bool crate;
+        std::function<void(PhysicsScene&, SceneObject& platform)> remove;
+    };
+    const Row rows[] = {
+        {"moved itself", false, [](PhysicsScene&, SceneObject& p) { p.GetTransform().SetPosition({0, 5, 30}); }},
+        {"moved by its parent", false,
+         [](PhysicsScene& s, SceneObject&) { s.tw->Find("Holder")->GetTransform().SetPosition({0, 0, 30}); }},
+        {"moved by its grandparent twice, a step between", false,
+         [](PhysicsScene& s, SceneObject&) {
+             SceneObject* grand = s.tw->Find("Grand");
+             grand->GetTransform().SetPosition({0, -0.01f, 0});
+             s.tw.Frame();
+             grand->GetTransform().SetPosition({0, 0, 30});
+         }},
+        {"turned to a layer the ball passes through", false, [](PhysicsScene&, SceneObject& p) { p.SetLayer(4); }},
+        {"switched off", false,
+         [](PhysicsScene&, SceneObject& p) { p.GetComponent<BoxCollider>()->SetEnabled(false); }},
+        {"destroyed", false, [](PhysicsScene& s, SceneObject& p) { s.tw->Destroy(&p); }},
+        {"a crate teleported away", true,
+         [](PhysicsScene&, SceneObject& p) { p.GetTransform().SetPosition({0, 0.5f, 30}); }},
+        {"a crate destroyed", true, [](PhysicsScene& s, SceneObject& p) { s.tw->Destroy(&p); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PhysicsScene s;
+        s.physics.SetLayerCollision(4, 0, false);
+        s.Ground();
+        SceneObject* grand = s.Object("Grand", {0, 0, 0});
+        SceneObject* holder = s.Object("Holder", {0, 0, 0});
+        holder->GetTransform().SetParent(&grand->GetTransform());
+        const float top = r.crate ? 1.0f : 5.1f;
+        SceneObject* platform = s.Box("Platform", {0, top - 0.5f, 0}, {2, 1, 2});
+        if (r.crate)
+            Body(platform, 20);
+        else
+            platform->GetTransform().SetParent(&holder->GetTransform());
+        SceneObject* ball = s.Sphere("Ball", {0, top + 0.4f, 0}, 0.4f);
+        Rigidbody* rb = Body(ball);
+        s.tw.Seconds(4);
+        ASSERT_TRUE(rb->IsSleeping());
+        ASSERT_NEAR(ball->GetTransform().Position().y, top + 0.4f, 0.02f);
+        r.remove(s, *platform);
+        s.tw.Seconds(2);
+        EXPECT_NEAR(ball->GetTransform().Position().y, 0.4f, 0.05f) << "it fell to the ground";
+    }
+}
+
+}  // namespace
+}  // namespace physics_tests
