@@ -8,10 +8,13 @@
 // One iteration plays the first kSeconds of a match (from the scene load) and reports
 // "ms_per_frame" (wall time of one 1/60 s frame) and "x_realtime" (game seconds per
 // wall second on one core), plus how many were still alive at the end. The mesh comes
-// from a cache in a temporary folder, built once.
+// from a cache in a temporary folder, built once. `match_bench --profile N SECONDS`
+// prints the frame profiler's top entries for N characters instead.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -104,6 +107,34 @@ void BM_Match(benchmark::State& state) {
 }
 BENCHMARK(BM_Match)->Arg(60)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// `--profile N SECONDS`: plays N characters for SECONDS with the frame profiler on and
+// prints where the time went.
+int Profile(int characters, float seconds) {
+    engine::LogCapture quiet;
+    auto w = MatchWorld(characters);
+    if (!w) return 1;
+    w->StepFixed();
+    if (characters > 60) AddBots(*w, characters - 60);
+    w->Profiler().SetEnabled(true);
+    const auto start = std::chrono::steady_clock::now();
+    int frames = 0;
+    while (w->GetClock().gameTime < seconds) {
+        w->StepFixed();
+        ++frames;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d characters, %d frames, %.3f ms a frame, %zu alive\n%s", characters, frames, wall * 1000 / frames,
+                CharactersManager::Instance()->Characters.size(), w->Profiler().Format(30).c_str());
+    return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--profile") return Profile(std::atoi(argv[2]), std::stof(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
