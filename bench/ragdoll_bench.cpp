@@ -6,29 +6,36 @@
 // off first), spread over 5 s, and lie for 20 s; 20 others stand among them.
 //
 //   BM_SettledRagdolls/N   one headless frame (World::StepFixed) 20 s after the last
-//                          death: "Time" is ns per frame; "awake" the dynamic bodies
-//                          not asleep at the end, "simulated" the simulation's objects
-//   BM_FallingRagdolls/N   one frame of the first second after N die in one frame
+//                          death: "Time" is per frame; "awake" the dynamic bodies not
+//                          asleep at the end, "simulated" the simulation's objects
+//   BM_WalkersAmongRagdolls/N  the same with the 20 living walking to and fro among
+//                          the dead at 3 m/s, as bots will
+//   BM_FallingRagdolls/N   the first second after N die in one frame: "Time" is for
+//                          the 60 frames, "frame_us" per frame
 //
-// As in crowd_bench, `--count-frames F --dead N` instead spawns, kills and settles, then
-// runs F frames inside StepFrames() only, for
+// As in crowd_bench, `--count-frames F --dead N [--phase settled|walking|falling]`
+// instead sets up the case (settled by default) and runs its F frames inside
+// StepFrames() only, for
 //   valgrind --tool=callgrind --toggle-collect='*StepFrames*'
 //       ./build/release/bench/ragdoll_bench --count-frames 300 --dead 60
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "game/GameStartup.h"
 #include "game/core/CharacterParameters.h"
@@ -43,6 +50,8 @@ constexpr int kLiving = 20;
 constexpr float kDyingSeconds = 5;
 constexpr float kLyingSeconds = 20;
 constexpr float kSpotPitch = 3;  // metres between candidate spots
+constexpr float kWalkSpeed = 3;  // metres per second
+constexpr float kLegSeconds = 3;  // walkers turn back after this long
 
 json ReadJson(const std::string& path) {
     std::ifstream in(path);
@@ -83,6 +92,22 @@ std::vector<std::string> BodyTemplates() {
                  {"children", json::array({helmet})}}
                 .dump()};
 }
+
+// Walks its character back and forth along one heading, as bots run about a fight.
+class Walker : public engine::Component {
+public:
+    Vec3 heading{1, 0, 0};
+    float clock = 0;
+
+    void Update() override {
+        clock += engine::Time::DeltaTime();
+        auto* body = Object().GetComponent<engine::Rigidbody>();
+        if (!body) return;
+        const float way = std::fmod(clock, 2 * kLegSeconds) < kLegSeconds ? 1.0f : -1.0f;
+        const Vec3 v = heading * (way * kWalkSpeed);
+        body->SetVelocity({v.x, body->Velocity().y, v.z});
+    }
+};
 
 struct Town {
     std::unique_ptr<engine::World> world;
@@ -158,6 +183,16 @@ struct Town {
         }
     }
 
+    // The living walk to and fro, each along its own heading.
+    void Walk() {
+        std::mt19937 rng(7);
+        for (CharacterParameters* c : living) {
+            auto* w = c->Object().AddComponent<Walker>();
+            const float a = 6.2831853f * static_cast<float>(rng() % 3600) / 3600;
+            w->heading = Vec3(std::cos(a), 0, std::sin(a));
+        }
+    }
+
     int AwakeBodies() const {
         int awake = 0;
         for (const engine::Rigidbody* b : world->FindObjectsOfType<engine::Rigidbody>())
@@ -186,6 +221,18 @@ void BM_SettledRagdolls(benchmark::State& state) {
     Report(state, town);
 }
 
+void BM_WalkersAmongRagdolls(benchmark::State& state) {
+    engine::LogCapture quiet;
+    Town town;
+    town.Spawn(static_cast<int>(state.range(0)), kLiving);
+    town.Kill(kDyingSeconds);
+    town.Frames(kLyingSeconds);
+    town.Walk();
+    town.Frames(2 * kLegSeconds);
+    for (auto _ : state) StepFrames(*town.world, 1);
+    Report(state, town);
+}
+
 void BM_FallingRagdolls(benchmark::State& state) {
     engine::LogCapture quiet;
     constexpr int kFrames = 60;
@@ -205,30 +252,44 @@ void BM_FallingRagdolls(benchmark::State& state) {
 }
 
 // Instruction counting: see the header.
-int CountFrames(int frames, int deadCount) {
+int CountFrames(int frames, int deadCount, const std::string& phase) {
     engine::LogCapture quiet;
     Town town;
     town.Spawn(deadCount, kLiving);
-    town.Kill(kDyingSeconds);
-    town.Frames(kLyingSeconds);
+    if (phase == "falling") {
+        town.Kill(0);
+    } else {
+        town.Kill(kDyingSeconds);
+        town.Frames(kLyingSeconds);
+        if (phase == "walking") {
+            town.Walk();
+            town.Frames(2 * kLegSeconds);
+        } else if (phase != "settled") {
+            std::fprintf(stderr, "ragdoll_bench: --phase is settled, walking or falling\n");
+            return 2;
+        }
+    }
     StepFrames(*town.world, frames);
-    std::printf("%d dead, %d living: %d frames counted, %d bodies awake, %zu simulated objects\n", deadCount, kLiving,
-                frames, town.AwakeBodies(), town.Physics().SimulatedObjectCount());
+    std::printf("%d dead, %d living, %s: %d frames counted, %d bodies awake, %zu simulated objects\n", deadCount,
+                kLiving, phase.c_str(), frames, town.AwakeBodies(), town.Physics().SimulatedObjectCount());
     return 0;
 }
 
 }  // namespace
 
 BENCHMARK(BM_SettledRagdolls)->Arg(0)->Arg(20)->Arg(60)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkersAmongRagdolls)->Arg(0)->Arg(60)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FallingRagdolls)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     int frames = 0, deadCount = 60;
+    std::string phase = "settled";
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--count-frames")) frames = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--dead")) deadCount = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--phase")) phase = argv[i + 1];
     }
-    if (frames > 0) return CountFrames(frames, deadCount);
+    if (frames > 0) return CountFrames(frames, deadCount, phase);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,15 @@
-// Bullet's discrete dynamics world, except that a fixed step leaves sleeping bodies
-// alone. Bullet damps and predicts the motion of every body it has, asleep or not, so
-// the dead lying about a town cost each step as much as if they were falling. Internal
-// to engine/physics.
+// Bullet's discrete dynamics world with two changes for a world of many bodies at
+// rest. Internal to engine/physics.
+//
+// - A fixed step leaves sleeping bodies alone. Bullet damps and predicts the motion of
+//   every body it has, asleep or not, so the dead lying about a town cost each step as
+//   much as if they were falling.
+// - Bodies share an island (and so wake and sleep together) when they touch, not when
+//   their bounding boxes merely overlap: a runner passing a corpse does not wake it,
+//   and two corpses lying side by side sleep each on its own. Contacts are kept from
+//   a few centimetres apart, so a body about to land on a sleeping one wakes it in the
+//   step the contact appears, and the solver sees both awake. Joints still tie their
+//   bodies into one island.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -10,7 +18,8 @@ namespace engine::physics_detail {
 
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* configuration);
 
 protected:
     // Only bodies awake this step move. A sleeping body has no velocity, so its

@@ -233,6 +233,7 @@ struct Impl {
 
     std::array<std::uint32_t, 32> matrix;
     std::map<PairKey, TouchingPair> touching;  // trigger pairs whose enter was delivered
+    std::size_t triggerObjects = 0;            // trigger colliders in the simulation
 
     std::uint64_t seenChanges = ~std::uint64_t(0);
     // The step leaves the broadphase boxes of the bodies it moved where they were before

@@ -190,6 +190,7 @@ void Impl::TearDown(Record& r) {
     for (Collider* c : r.colliders) {
         Slot& s = slots[c->_slot];
         if (s.object) {
+            if (!s.object->hasContactResponse()) --triggerObjects;
             WakeTouching(*s.object);
             dynamics->removeCollisionObject(s.object.get());
             s.object.reset();
@@ -233,7 +234,10 @@ void Impl::Build(Record& r) {
         s.object->setCollisionShape(s.shape.get());
         s.object->setWorldTransform(pose * local);
         int flags = btCollisionObject::CF_STATIC_OBJECT;
-        if (c->IsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (c->IsTrigger()) {
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            ++triggerObjects;
+        }
         s.object->setCollisionFlags(flags);
         s.object->setUserPointer(&r);
         s.object->setUserIndex(static_cast<int>(c->_slot));
@@ -292,8 +296,10 @@ void Impl::ApplyBodyProperties(Record& r) {
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(rb.UseGravity() ? ToBt(settings.gravity) : btVector3(0, 0, 0));
     body.setAngularFactor(rb.FreezeRotation() ? 0.0f : 1.0f);
-    body.setRollingFriction(rb.RollingFriction());
-    body.setSpinningFriction(rb.SpinningFriction());
+    // A body that never turns has nothing to resist: without it, its contacts with the
+    // level need no rolling rows in the solver (a living character's capsule).
+    body.setRollingFriction(rb.FreezeRotation() ? 0.0f : rb.RollingFriction());
+    body.setSpinningFriction(rb.FreezeRotation() ? 0.0f : rb.SpinningFriction());
     if (rb.FreezeRotation()) body.setAngularVelocity(btVector3(0, 0, 0));
     if (!rb.IsKinematic()) body.activate(true);
 }

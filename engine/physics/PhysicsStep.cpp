@@ -185,6 +185,7 @@ struct TriggerContacts : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 void Impl::UpdateTriggers() {
+    if (triggerObjects == 0 && touching.empty()) return;  // a town without triggers walks no slots
     std::vector<std::pair<Collider*, Collider*>>& found = scratchFound;
     found.clear();
     for (Slot& s : slots) {

@@ -81,7 +81,7 @@ TEST(PhysicsSleep, ABodyWokenMovesAgainAndItsTransformFollows) {
         {"a ball thrown at it",
          [](PhysicsScene& s, SceneObject&) {
              SceneObject* ball = s.Sphere("Ball", {-4, 0.5f, 0}, 0.3f);
-             Body(ball, 20)->SetVelocity({12, 0, 0});
+             Body(ball, 3)->SetVelocity({8, 0, 0});
          },
          true},
         {"game code lifting it", [](PhysicsScene&, SceneObject& c) { c.GetTransform().SetPosition({0, 3, 0}); },
@@ -114,6 +114,41 @@ TEST(PhysicsSleep, ABodyWokenMovesAgainAndItsTransformFollows) {
         const auto below = s.Ray(crate->GetTransform().Position() + Vec3(0, 5, 0), {0, -1, 0});
         ASSERT_TRUE(below);
         EXPECT_EQ(below->collider->Object().Name(), "Crate") << "the query shape follows the body";
+    }
+}
+
+// Bodies wake together when they touch, not when they merely lie close: the dead lying
+// side by side, or a runner passing one, leave the others asleep.
+TEST(PhysicsSleep, ABodyWakesWhatTouchesItNotWhatLiesClose) {
+    struct Row {
+        const char* name;
+        Vec3 neighbour;  // where the second crate starts
+        bool wakes;
+    };
+    const Row rows[] = {
+        {"three centimetres beside it", {1.03f, 0.5f, 0}, false},
+        {"on top of it", {0.2f, 1.5f, 0}, true},
+        {"leaning on it", {1.0f, 0.5f, 0}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PhysicsScene s;
+        s.Ground();
+        SceneObject* crate = s.Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+        Rigidbody* rb = Body(crate, 4);
+        SceneObject* other = s.Box("Other", r.neighbour, {1, 1, 1});
+        Rigidbody* neighbour = Body(other, 4);
+        s.tw.Seconds(4);
+        ASSERT_TRUE(rb->IsSleeping());
+        ASSERT_TRUE(neighbour->IsSleeping());
+        rb->AddImpulse({0, 12, 0});  // lifted straight up
+        bool woke = false;
+        for (int i = 0; i < 30; ++i) {
+            s.tw.Frame();
+            woke |= !neighbour->IsSleeping();
+        }
+        EXPECT_FALSE(rb->IsSleeping());
+        EXPECT_EQ(woke, r.wakes);
     }
 }
 
