@@ -7,7 +7,9 @@
 //
 //   BM_SettledRagdolls/N   one headless frame (World::StepFixed) 20 s after the last
 //                          death: "Time" is per frame; "awake" the dynamic bodies not
-//                          asleep at the end, "simulated" the simulation's objects
+//                          asleep at the end, "stepped" those the fixed steps still
+//                          move (not frozen at rest), "simulated" all the simulation's
+//                          objects
 //   BM_WalkersAmongRagdolls/N  the same with the 20 living walking to and fro among
 //                          the dead at 3 m/s, as bots will
 //   BM_FallingRagdolls/N   the first second after N die in one frame: "Time" is for
@@ -209,6 +211,7 @@ struct Town {
 void Report(benchmark::State& state, Town& town) {
     state.counters["awake"] = town.AwakeBodies();
     state.counters["simulated"] = static_cast<double>(town.Physics().SimulatedObjectCount());
+    state.counters["stepped"] = static_cast<double>(town.Physics().SteppedBodyCount());
 }
 
 void BM_SettledRagdolls(benchmark::State& state) {
@@ -270,8 +273,9 @@ int CountFrames(int frames, int deadCount, const std::string& phase) {
         }
     }
     StepFrames(*town.world, frames);
-    std::printf("%d dead, %d living, %s: %d frames counted, %d bodies awake, %zu simulated objects\n", deadCount,
-                kLiving, phase.c_str(), frames, town.AwakeBodies(), town.Physics().SimulatedObjectCount());
+    std::printf("%d dead, %d living, %s: %d frames counted, %d bodies awake, %zu stepped, %zu simulated objects\n",
+                deadCount, kLiving, phase.c_str(), frames, town.AwakeBodies(), town.Physics().SteppedBodyCount(),
+                town.Physics().SimulatedObjectCount());
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // What the physics service keeps per object and per collider, and the simulation it
 // drives. Internal to engine/physics: with ProxyPairCache.h and DynamicsWorld.h, the
-// only header that includes Bullet. The parts live in PhysicsRecords.cpp (membership, bodies, query
-// shapes), PhysicsStep.cpp (the frame), PhysicsJoints.cpp and PhysicsQueries.cpp.
+// only header that includes Bullet. The parts live in PhysicsRecords.cpp (membership,
+// bodies, query shapes), PhysicsStep.cpp (the frame), PhysicsResting.cpp (frozen
+// resting bodies), PhysicsJoints.cpp and PhysicsQueries.cpp.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -37,6 +38,8 @@ inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 enum : int { kBodyObject = -1, kPlaceholderBody = -2 };
 
 struct Record;
+
+inline constexpr std::uint64_t kNever = ~std::uint64_t(0);
 
 // One registered collider.
 struct Slot {
@@ -81,6 +84,11 @@ struct Record {
     bool watched = false;  // holds one watcher on the object's transform
     // The body was asleep when last written back: until it wakes, nothing to write.
     bool restWritten = false;
+    // The fixed step since which its body has slept without a break (kNever: awake).
+    std::uint64_t asleepSince = kNever;
+    // Non-zero while the body rests frozen with the others of its group: a static
+    // object in the simulation until something thaws them (PhysicsResting.cpp).
+    std::uint32_t frozenGroup = 0;
 
     bool Dynamic() const;
 };
@@ -90,6 +98,9 @@ struct JointLink {
     Joint* joint = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;
     bool warned = false;  // about a joint that cannot hold, once
+    // Its constraint is out of the simulation while its bodies rest frozen; it goes
+    // back, frames and all, when they thaw.
+    bool parked = false;
     // The objects of its two ends as last looked up; it is filed under both.
     const SceneObject* self = nullptr;
     const SceneObject* other = nullptr;  // null: no connected body yet
@@ -170,6 +181,18 @@ struct Impl {
     void UnfileJoint(JointLink& link, const SceneObject* o);
     void RefreshOtherEnd(JointLink& link);
 
+    // ---- resting bodies (PhysicsResting.cpp)
+    // Groups of bodies (islands) asleep for long enough turn into static objects.
+    void FreezeResting();
+    // Frozen bodies an awake body's box reached thaw, still asleep: contact decides.
+    void ThawNearAwake();
+    // Thaws the frozen group of r (asleep, or awake with `wake`).
+    void Thaw(Record& r, bool wake);
+    void FreezeBody(Record& r, std::uint32_t group);
+    void ThawBody(Record& r);
+    // The body forces may act on (r dynamic and in the simulation), thawed and awake.
+    btRigidBody* PushableBody(Record* r);
+
     // ---- frame (PhysicsStep.cpp)
     void Step(float gameDeltaTime);
     // Pushes the poses game code gave to transforms (and layer changes) since the last
@@ -234,6 +257,17 @@ struct Impl {
     std::array<std::uint32_t, 32> matrix;
     std::map<PairKey, TouchingPair> touching;  // trigger pairs whose enter was delivered
     std::size_t triggerObjects = 0;            // trigger colliders in the simulation
+    std::map<std::uint32_t, std::vector<Record*>> frozenGroups;
+    std::uint32_t lastFrozenGroup = 0;
+    bool detaching = false;  // the service is going away: nothing to wake
+    struct RestCandidate {
+        int island;
+        bool rested;
+        Record* record;
+    };
+    std::vector<RestCandidate> scratchResting;
+    std::vector<btCollisionObject*> scratchNear;
+    std::vector<Record*> scratchThaw;
 
     std::uint64_t seenChanges = ~std::uint64_t(0);
     // The step leaves the broadphase boxes of the bodies it moved where they were before

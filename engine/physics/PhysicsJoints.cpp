@@ -123,6 +123,9 @@ bool Impl::Link(JointLink& link) {
     Record* b = bodyRecord(j.connectedBody.Get());
     // Between two kinematic bodies a constraint would only cost the solver its time.
     if (!a || !b || (!a->Dynamic() && !b->Dynamic())) return false;
+    // A constraint made now takes the poses as its rest: with both ends able to move.
+    if (a->frozenGroup) Thaw(*a, true);
+    if (b->frozenGroup) Thaw(*b, true);
     if (a == b) {
         if (!link.warned) Log::Warning(Str("The joint on '", j.Name(), "' connects its body to itself; it is ignored"));
         link.warned = true;
@@ -168,8 +171,9 @@ void Impl::UnlinkJoints(Record& r) {
     for (JointLink* l : it->second) {
         btTypedConstraint* c = l->constraint.get();
         if (!c || (&c->getRigidBodyA() != body && &c->getRigidBodyB() != body)) continue;
-        dynamics->removeConstraint(c);
+        dynamics->removeConstraint(c);  // parked or not
         l->constraint.reset();
+        l->parked = false;
         ++unlinkedJoints;
     }
 }

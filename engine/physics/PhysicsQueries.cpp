@@ -112,7 +112,7 @@ void Impl::Refile(std::uint32_t i) {
 void Impl::RefreshBroadphaseBoxes() {
     if (!broadphaseBoxesStale) return;
     for (auto& r : records)
-        if (r->Dynamic()) dynamics->updateSingleAabb(r->body.get());
+        if (r->Dynamic() && !r->frozenGroup) dynamics->updateSingleAabb(r->body.get());
     broadphaseBoxesStale = false;
 }
 

@@ -79,6 +79,7 @@ struct ColliderSerials {
 bool Record::Dynamic() const { return rigidbody && !rigidbody->IsKinematic(); }
 
 void Impl::DetachAll() {
+    detaching = true;
     for (auto& r : records) {
         TearDown(*r);
         Watch(*r, false);
@@ -105,6 +106,8 @@ void Impl::DetachAll() {
     changedShapes.clear();
     shapeQueued.clear();
     touching.clear();
+    frozenGroups.clear();
+    detaching = false;
 }
 
 std::pair<int, int> Impl::FilterOf(int layer) const {
@@ -166,14 +169,40 @@ void Impl::ReadPose(const Record& r, Vec3& p, Quat& q, Vec3& s) const {
 }
 
 void Impl::WakeTouching(const btCollisionObject& o) {
-    if (!o.getBroadphaseHandle()) return;
-    pairCache->ForEachPartner(o.getBroadphaseHandle(), [](btBroadphaseProxy* p) {
-        auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
-        if (!other->isStaticOrKinematicObject()) other->activate();
-    });
+    const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    if (!proxy || detaching) return;
+    // Everything whose box overlaps its box, asleep or frozen: frozen bodies make no
+    // pairs with the level, so the pair cache alone would miss them.
+    struct Near : btBroadphaseAabbCallback {
+        const btCollisionObject* self;
+        std::vector<btCollisionObject*>* out;
+        bool process(const btBroadphaseProxy* p) override {
+            auto* c = static_cast<btCollisionObject*>(p->m_clientObject);
+            if (c != self) out->push_back(c);
+            return true;
+        }
+    } near;
+    near.self = &o;
+    near.out = &scratchNear;
+    scratchNear.clear();
+    broadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, near);
+    for (btCollisionObject* c : scratchNear) {  // a copy's worth: thawing refiles boxes
+        auto* r = static_cast<Record*>(c->getUserPointer());
+        if (r && r->frozenGroup && c == r->body.get())
+            Thaw(*r, true);
+        else if (!c->isStaticOrKinematicObject())
+            c->activate();
+    }
 }
 
 void Impl::TearDown(Record& r) {
+    if (r.frozenGroup) {
+        // It leaves its group; the others thaw as its box is searched below.
+        std::vector<Record*>& members = frozenGroups[r.frozenGroup];
+        members.erase(std::find(members.begin(), members.end(), &r));
+        if (members.empty()) frozenGroups.erase(r.frozenGroup);
+        r.frozenGroup = 0;
+    }
     UnlinkJoints(r);
     if (r.body) {
         WakeTouching(*r.body);
@@ -261,6 +290,7 @@ void Impl::Build(Record& r) {
         info.m_startWorldTransform = pose;
         r.body = std::make_unique<btRigidBody>(info);
         r.restWritten = false;
+        r.asleepSince = kNever;
         btRigidBody& body = *r.body;
         body.setUserPointer(&r);
         body.setUserIndex(solid ? kBodyObject : kPlaceholderBody);
@@ -281,7 +311,7 @@ void Impl::Build(Record& r) {
 }
 
 void Impl::ApplyBodyProperties(Record& r) {
-    if (!r.body || !r.rigidbody) return;
+    if (!r.body || !r.rigidbody || r.frozenGroup) return;  // a frozen body takes them as it thaws
     Rigidbody& rb = *r.rigidbody;
     btRigidBody& body = *r.body;
     body.setDamping(std::clamp(rb.Drag(), 0.0f, 1.0f), std::clamp(rb.AngularDrag(), 0.0f, 1.0f));
@@ -345,6 +375,7 @@ void Impl::UpdateQueryShapes(Record& r) {
 }
 
 void Impl::PlaceParts(Record& r, bool moveBody) {
+    if (moveBody && r.frozenGroup) Thaw(r, true);
     const btTransform pose = PoseOf(r);
     if (r.body && moveBody) {
         if (r.Dynamic()) {
@@ -489,6 +520,7 @@ void Impl::BodyChanged(Rigidbody& rb) {
 void Impl::SwitchKinematic(Rigidbody& rb) {
     if (rb._physics != this) return;
     Record& r = *rb._record;
+    if (r.frozenGroup) Thaw(r, true);
     if (!r.body || !NeedsBody(r)) {
         // Out of dormancy (it reads its transform now), or into it.
         TearDown(r);

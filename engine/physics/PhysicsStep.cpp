@@ -102,6 +102,10 @@ void Impl::WriteBack() {
         Record& r = *static_cast<Record*>(body->getUserPointer());
         // A body asleep since its last write has not moved: only waking moves it.
         const bool asleep = !body->isActive();
+        if (!asleep)
+            r.asleepSince = kNever;
+        else if (r.asleepSince == kNever)
+            r.asleepSince = stepCount;
         if (asleep && r.restWritten) continue;
         r.restWritten = asleep;
         const btTransform& t = body->getWorldTransform();
@@ -138,8 +142,10 @@ void Impl::Step(float dt) {
     for (int i = 0; i < steps; ++i) {
         dynamics->stepSimulation(static_cast<btScalar>(fixed), 0, static_cast<btScalar>(fixed));
         ++stepCount;
+        ThawNearAwake();
     }
     WriteBack();
+    FreezeResting();
     Scan();  // objects carried by the bodies just written back
     seenChanges = world.WatchedChangeCount();
     UpdateTriggers();

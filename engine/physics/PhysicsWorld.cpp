@@ -77,6 +77,10 @@ std::size_t PhysicsWorld::SimulatedObjectCount() const {
     return static_cast<std::size_t>(_impl->dynamics->getNumCollisionObjects());
 }
 
+std::size_t PhysicsWorld::SteppedBodyCount() const {
+    return static_cast<std::size_t>(_impl->dynamics->getNonStaticRigidBodies().size());
+}
+
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
         Log::Error(Str("Layer collision ", a, "/", b, ": layers are 0..31"));

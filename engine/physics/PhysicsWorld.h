@@ -20,10 +20,14 @@
 // off) costs the simulation nothing: it joins when it turns dynamic, gains a collider
 // or a joint ties it to a dynamic body, from the pose its transform has then.
 //
-// Bodies at rest fall asleep (a jointed group all together) and cost next to nothing
-// until something wakes them: a force, impulse or velocity set, a moving body reaching
-// them, game code moving them, or what they rest on moving, changing layer or going
-// away. A static collider moved into a sleeping body does not wake it.
+// Bodies at rest fall asleep (bodies touching or jointed all together) and cost next to
+// nothing until something wakes them: a force, impulse or velocity set, a moving body
+// touching them, game code moving them or changing their body, or what they rest on
+// moving, changing layer or going away. A static collider moved into a sleeping body
+// does not wake it. Asleep for a second, they are frozen: static to the simulation
+// (still in the way of others and of queries), costing nothing a step, thawed by all
+// that would wake them; a body arriving fast meets a frozen one as a wall for a step,
+// and a kinematic body passes through it.
 #pragma once
 
 #include <array>
@@ -86,6 +90,9 @@ public:
     // Objects in the simulation now: bodies, and colliders with an object of their own
     // (static ones and triggers). For tests and benchmarks.
     std::size_t SimulatedObjectCount() const;
+    // Bodies every fixed step moves, awake or asleep; not kinematic ones, nor those
+    // frozen at rest (see below). For tests and benchmarks.
+    std::size_t SteppedBodyCount() const;
 
     // Layer collision matrix (symmetric); every pair collides by default. It decides
     // contacts and trigger events; queries use their own layer masks.

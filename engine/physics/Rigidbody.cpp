@@ -13,12 +13,10 @@ using physics_detail::FromBt;
 using physics_detail::Impl;
 using physics_detail::ToBt;
 
-namespace {
-// The simulated body, when there is one and forces may act on it.
-btRigidBody* DynamicBody(const physics_detail::Record* r) {
-    return r && r->body && r->Dynamic() ? r->body.get() : nullptr;
-}
-}  // namespace
+
+// The simulated body, when there is one and forces may act on it, thawed if it rested
+// frozen.
+btRigidBody* Rigidbody::Pushable() { return _physics ? _physics->PushableBody(_record) : nullptr; }
 
 Rigidbody::~Rigidbody() {
     if (_physics) _physics->UnregisterBody(*this);
@@ -89,7 +87,7 @@ Vec3 Rigidbody::Velocity() const {
 
 void Rigidbody::SetVelocity(const Vec3& velocity) {
     _velocity = velocity;
-    if (btRigidBody* b = DynamicBody(_record)) {
+    if (btRigidBody* b = Pushable()) {
         b->setLinearVelocity(ToBt(velocity));
         b->activate(true);
     }
@@ -102,44 +100,44 @@ Vec3 Rigidbody::AngularVelocity() const {
 
 void Rigidbody::SetAngularVelocity(const Vec3& velocity) {
     _angularVelocity = velocity;
-    if (btRigidBody* b = DynamicBody(_record)) {
+    if (btRigidBody* b = Pushable()) {
         if (!_freezeRotation) b->setAngularVelocity(ToBt(velocity));
         b->activate(true);
     }
 }
 
 void Rigidbody::AddForce(const Vec3& force) {
-    if (btRigidBody* b = DynamicBody(_record)) {
+    if (btRigidBody* b = Pushable()) {
         b->applyCentralForce(ToBt(force));
         b->activate(true);
     }
 }
 
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint) {
-    if (btRigidBody* b = DynamicBody(_record)) {
+    if (btRigidBody* b = Pushable()) {
         b->applyForce(ToBt(force), ToBt(worldPoint) - b->getCenterOfMassPosition());
         b->activate(true);
     }
 }
 
 void Rigidbody::AddImpulse(const Vec3& impulse) {
-    if (btRigidBody* b = DynamicBody(_record)) {
+    if (btRigidBody* b = Pushable()) {
         b->applyCentralImpulse(ToBt(impulse));
         b->activate(true);
     }
 }
 
 void Rigidbody::AddImpulseAtPosition(const Vec3& impulse, const Vec3& worldPoint) {
-    if (btRigidBody* b = DynamicBody(_record)) {
+    if (btRigidBody* b = Pushable()) {
         b->applyImpulse(ToBt(impulse), ToBt(worldPoint) - b->getCenterOfMassPosition());
         b->activate(true);
     }
 }
 
 void Rigidbody::AddExplosionForce(float force, const Vec3& position, float radius, float upwardsModifier) {
-    btRigidBody* b = DynamicBody(_record);
-    if (!b) return;
-    const Vec3 centre = FromBt(b->getCenterOfMassPosition());
+    // Out of reach, a frozen body is not thawed for nothing: measured before the push.
+    if (!_record || !_record->body || !_record->Dynamic()) return;
+    const Vec3 centre = FromBt(_record->body->getCenterOfMassPosition());
     const float distance = glm::length(centre - position);
     if (radius > 0 && distance > radius) return;
     const float falloff = radius > 0 ? 1.0f - distance / radius : 1.0f;
@@ -157,7 +155,7 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
-    if (btRigidBody* b = DynamicBody(_record)) b->activate(true);
+    if (btRigidBody* b = Pushable()) b->activate(true);
 }
 
 void Rigidbody::Read(FieldReader& r) {

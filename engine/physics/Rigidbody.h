@@ -10,6 +10,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+class btRigidBody;
+
 namespace engine {
 
 namespace physics_detail {
@@ -80,6 +82,7 @@ public:
 private:
     friend struct physics_detail::Impl;
     void Changed();
+    btRigidBody* Pushable();
 
     float _mass = 1;
     bool _useGravity = true;

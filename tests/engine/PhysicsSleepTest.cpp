@@ -3,8 +3,11 @@
 // again and its transform follows; a sleeping body whose support goes (moved by game
 // code itself or through parents nobody watches, switched to another layer, switched
 // off, destroyed) falls instead of hanging in the air.
+#include <cmath>
 #include <functional>
 #include <string>
+
+#include "engine/physics/Joint.h"
 
 #include "tests/engine/PhysicsTestSupport.h"
 
@@ -150,6 +153,119 @@ TEST(PhysicsSleep, ABodyWakesWhatTouchesItNotWhatLiesClose) {
         EXPECT_FALSE(rb->IsSleeping());
         EXPECT_EQ(woke, r.wakes);
     }
+}
+
+// Asleep for a second, bodies are frozen out of the step; whatever reaches them finds
+// them as they were: in the way, jointed, with what was changed while they rested.
+TEST(PhysicsSleep, FrozenBodiesLeaveTheStepAndComeBackAsTheyWere) {
+    struct Row {
+        const char* name;
+        std::function<void(PhysicsScene&)> act;
+        std::function<void(PhysicsScene&)> check;  // after two seconds
+        std::size_t steppedLater;                  // bodies not at rest for good later on
+    };
+    auto y = [](PhysicsScene& s, const char* name) { return s.tw->Find(name)->GetTransform().Position().y; };
+    auto drop = [](PhysicsScene& s, int layer) {
+        Body(s.Box("Dropped", {0.1f, 6, 0}, {1, 1, 1}, layer));
+    };
+    const Row rows[] = {
+        {"a box dropped on the stack lands on it", [drop](PhysicsScene& s) { drop(s, 0); },
+         [y](PhysicsScene& s) { EXPECT_NEAR(y(s, "Dropped"), 2.5f, 0.05f); }, 0},
+        {"a blow lifts the jointed pair whole",
+         [](PhysicsScene& s) { s.tw->Find("Left")->GetComponent<Rigidbody>()->AddImpulse({0, 12, 0}); },
+         [](PhysicsScene& s) {
+             const auto* j = s.tw->Find("Left")->GetComponent<engine::Joint>();
+             EXPECT_TRUE(j->Linked());
+             const Vec3 onLeft = s.tw->Find("Left")->GetTransform().TransformPoint(j->anchor);
+             const Vec3 onRight = s.tw->Find("Right")->GetTransform().TransformPoint({-0.5f, 0, 0});
+             EXPECT_LT(glm::distance(onLeft, onRight), 0.1f) << "the pair came apart";
+         },
+         0},
+        {"gravity switched off while frozen counts when pushed",
+         [](PhysicsScene& s) {
+             Rigidbody* rb = s.tw->Find("Ball")->GetComponent<Rigidbody>();
+             rb->SetUseGravity(false);
+             rb->AddImpulse({0, 2, 0});
+         },
+         [y](PhysicsScene& s) { EXPECT_GT(y(s, "Ball"), 3.0f) << "it floats up, not back down"; }, 1},
+        {"a frozen crate moved to a layer the dropped box passes through",
+         [drop](PhysicsScene& s) {
+             s.tw->Find("Upper")->SetLayer(4);
+             drop(s, 5);
+         },
+         [y](PhysicsScene& s) {
+             EXPECT_NEAR(y(s, "Dropped"), 1.5f, 0.05f) << "on the lower crate";
+             EXPECT_NEAR(y(s, "Upper"), 1.5f, 0.05f) << "still in its place";
+         },
+         0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PhysicsScene s;
+        s.physics.SetLayerCollision(4, 5, false);
+        s.Ground();
+        Body(s.Box("Lower", {0, 0.5f, 0}, {1, 1, 1}), 5);
+        Body(s.Box("Upper", {0, 1.5f, 0}, {1, 1, 1}), 5);
+        Body(s.Sphere("Ball", {6, 0.3f, 0}, 0.3f));
+        SceneObject* left = s.Box("Left", {-6, 0.25f, 0}, {1, 0.5f, 0.5f});
+        SceneObject* right = s.Box("Right", {-5, 0.25f, 0}, {1, 0.5f, 0.5f});
+        Body(left, 2);
+        Body(right, 2);
+        auto* joint = left->AddComponent<engine::Joint>();
+        joint->connectedBody = engine::Handle<Rigidbody>(right->GetComponent<Rigidbody>());
+        joint->anchor = {0.5f, 0, 0};
+        joint->SetEnabled(false);
+        joint->SetEnabled(true);
+        ASSERT_TRUE(joint->Linked());
+        s.tw.Seconds(4);
+        ASSERT_EQ(s.physics.SteppedBodyCount(), 0u) << "all at rest and frozen";
+        r.act(s);
+        s.tw.Seconds(2);
+        r.check(s);
+        s.tw.Seconds(8);
+        EXPECT_EQ(s.physics.SteppedBodyCount(), r.steppedLater) << "at rest again";
+    }
+}
+
+// A joint keeps the rest pose it took hold in while its bodies rest frozen: a bob
+// jointed tilted 30 degrees and hanging straight at rest swings, after a blow, within
+// the cone about the tilt it was jointed in, not about the pose it rested in.
+TEST(PhysicsSleep, AFrozenJointKeepsItsRestPose) {
+    PhysicsScene s;
+    SceneObject* top = s.Box("Top", {0, 10, 0}, {1, 1, 1});
+    Rigidbody* topBody = Body(top);
+    topBody->SetKinematic(true);
+    const float tilt = glm::radians(30.0f);
+    const Vec3 up{-std::sin(tilt), std::cos(tilt), 0};  // the bob's axis, towards the pivot
+    SceneObject* bob = s.Box("Bob", Vec3(0, 9, 0) - up, {0.4f, 1, 0.4f});
+    bob->GetTransform().SetEulerAngles({0, 0, 30});
+    Rigidbody* bobBody = Body(bob, 5);
+    bobBody->SetDrag(0.9f);
+    bobBody->SetAngularDrag(0.9f);
+    auto* joint = bob->AddComponent<engine::Joint>();
+    joint->connectedBody = engine::Handle<Rigidbody>(topBody);
+    joint->anchor = {0, 1, 0};
+    joint->swingLimit = 45;
+    joint->SetEnabled(false);
+    joint->SetEnabled(true);
+    auto tiltNow = [&] {
+        const Vec3 axis = bob->GetTransform().Rotation() * Vec3(0, 1, 0);
+        return glm::degrees(std::atan2(-axis.x, axis.y));  // + towards the side it was jointed on
+    };
+    s.tw.Seconds(6);
+    ASSERT_NEAR(tiltNow(), 0, 2) << "hanging straight";
+    ASSERT_TRUE(bobBody->IsSleeping());
+    ASSERT_EQ(s.physics.SteppedBodyCount(), 0u) << "frozen";
+    bobBody->SetDrag(0);  // set while frozen: it counts from the thaw
+    bobBody->SetAngularDrag(0);
+    bobBody->AddImpulse({40, 0, 0});  // towards the side away from its jointed tilt
+    float least = 0;
+    for (int i = 0; i < 90; ++i) {
+        s.tw.Frame();
+        least = std::min(least, tiltNow());
+    }
+    EXPECT_LT(least, -5.0f) << "the blow swung it";
+    EXPECT_GT(least, -15.0f - 8) << "45 degrees about the 30 it was jointed in leaves 15 this way";
 }
 
 // A sleeping ball on a platform falls once the platform goes, however it went; the

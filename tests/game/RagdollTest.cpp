@@ -1,6 +1,6 @@
 // A killed character falls as one figure: its limbs stay jointed through a missile's
-// blast and come to rest on the ground, near where it fell; and it falls the same
-// whether or not anything drew it.
+// blast and come to rest on the ground, near where it fell, and through another blast
+// once at rest; and it falls the same whether or not anything drew it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +76,44 @@ TEST(Ragdoll, AMissileKillLeavesOneFigureThatComesToRestOnTheGround) {
         EXPECT_LT(glm::length(Vec3(p.x, 0, p.z)), 8.0f) << b->Object().Name();
         EXPECT_LT(glm::length(b->Velocity()), 0.5f) << b->Object().Name();
         EXPECT_TRUE(b->IsSleeping()) << b->Object().Name() << ": a body at rest should cost nothing";
+    }
+}
+
+// Lying still, a corpse is frozen out of the simulation's step; a second blast throws
+// it again, whole, and it comes back to rest.
+TEST(Ragdoll, ACorpseAtRestIsThrownAgainByABlastAndStaysOneFigure) {
+    engine::LogCapture quiet;
+    CombatWorld w;
+    w.physics().SetGravity({0, -9.81f, 0});
+    w.Box({0, -0.5f, 0}, {80, 1, 80});
+    CharacterParameters* shooter = w.Spawn("TestPlayer", {0, 0, -12});
+    CharacterParameters* bot = w.Spawn("BotRunner", {0, 0, 0});
+    w.tw().Frames(2);
+    JointGap gaps;
+    gaps.Measure(*bot);
+    bot->MakeDamage(1000, Vec3(0), w.Projectile(shooter));
+    w.tw().Seconds(8);
+    std::vector<engine::Rigidbody*> limbs;
+    for (engine::Rigidbody* b : bot->Object().GetComponentsInChildren<engine::Rigidbody>())
+        if (&b->Object() != &bot->Object()) limbs.push_back(b);
+    ASSERT_EQ(limbs.size(), 7u);
+    for (engine::Rigidbody* b : limbs) ASSERT_TRUE(b->IsSleeping()) << b->Object().Name();
+    EXPECT_EQ(w.physics().SteppedBodyCount(), 0u) << "the corpse should rest frozen";
+    const Vec3 pelvis = limbs[0]->GetTransform().Position();
+
+    w.Launch("Missile", pelvis + Vec3(0, 1.5f, -4), glm::normalize(Vec3(0, -1.5f, 4)), shooter, WeaponName::RPG);
+    float moved = 0;
+    for (int i = 0; i < 60 * 8; ++i) {
+        w.tw().Frame();
+        gaps.Measure(*bot);
+        moved = std::max(moved, glm::distance(limbs[0]->GetTransform().Position(), pelvis));
+    }
+    EXPECT_GT(moved, 0.5f) << "the blast should have thrown it";
+    EXPECT_EQ(w.physics().SteppedBodyCount(), 0u) << "and it rests frozen again";
+    EXPECT_LT(gaps.worst, 0.15f) << "a limb came off";
+    for (engine::Rigidbody* b : limbs) {
+        EXPECT_TRUE(b->IsSleeping()) << b->Object().Name() << ": at rest again";
+        EXPECT_GT(b->GetTransform().Position().y, 0.05f) << b->Object().Name() << " is in the ground";
     }
 }
 
