@@ -171,22 +171,31 @@ void Impl::ReadPose(const Record& r, Vec3& p, Quat& q, Vec3& s) const {
 void Impl::WakeTouching(const btCollisionObject& o) {
     const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
     if (!proxy || detaching) return;
-    // Everything whose box overlaps its box, asleep or frozen: frozen bodies make no
-    // pairs with the level, so the pair cache alone would miss them.
-    struct Near : btBroadphaseAabbCallback {
-        const btCollisionObject* self;
-        std::vector<btCollisionObject*>* out;
-        bool process(const btBroadphaseProxy* p) override {
-            auto* c = static_cast<btCollisionObject*>(p->m_clientObject);
-            if (c != self) out->push_back(c);
-            return true;
-        }
-    } near;
-    near.self = &o;
-    near.out = &scratchNear;
-    scratchNear.clear();
-    broadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, near);
-    for (btCollisionObject* c : scratchNear) {  // a copy's worth: thawing refiles boxes
+    std::vector<btCollisionObject*>& near = scratchNear;
+    near.clear();
+    if (o.isStaticObject()) {
+        // Everything whose box overlaps its box: the pairs of a static object leave out
+        // the frozen bodies, static themselves.
+        struct Overlap : btBroadphaseAabbCallback {
+            const btCollisionObject* self;
+            std::vector<btCollisionObject*>* out;
+            bool process(const btBroadphaseProxy* p) override {
+                auto* c = static_cast<btCollisionObject*>(p->m_clientObject);
+                if (c != self) out->push_back(c);
+                return true;
+            }
+        } overlap;
+        overlap.self = &o;
+        overlap.out = &near;
+        broadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, overlap);
+    } else {
+        // A body's pairs hold all it can touch, frozen bodies included: cheaper than a
+        // search, for a body game code moves every frame.
+        pairCache->ForEachPartner(proxy, [&near](btBroadphaseProxy* p) {
+            near.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+        });
+    }
+    for (btCollisionObject* c : near) {  // collected first: thawing changes pairs and boxes
         auto* r = static_cast<Record*>(c->getUserPointer());
         if (r && r->frozenGroup && c == r->body.get())
             Thaw(*r, true);
