@@ -6,9 +6,13 @@
 //   render_frame_bench --scene VuzoruVaredoRozo --png city.png
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -27,6 +31,26 @@ struct Sample {
     int drawCalls, shadowDrawCalls, instances, particles;
     long long triangles;
 };
+
+// CPU time in seconds this process's threads have run: the main thread, and all the
+// others (a software GL's rasterisers). Wall time on a shared machine swings with the
+// neighbours' load; CPU time a frame says what the frame costs. Zero where /proc is missing.
+struct ThreadCpu {
+    double main = 0, others = 0;
+};
+
+ThreadCpu ReadThreadCpu() {
+    ThreadCpu t;
+    std::error_code ec;
+    const std::string self = std::to_string(getpid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        double ns = 0;
+        if (!(in >> ns)) continue;  // a thread that ended meanwhile
+        (task.path().filename() == self ? t.main : t.others) += ns * 1e-9;
+    }
+    return t;
+}
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -75,8 +99,10 @@ int main(int argc, char** argv) {
     world->AddSystem(&renderer);
 
     std::vector<Sample> samples;
+    ThreadCpu cpuStart;
     auto last = std::chrono::steady_clock::now();
     for (int i = 0; i < warmup + frames; ++i) {
+        if (i == warmup) cpuStart = ReadThreadCpu();
         world.Frame();
         const bool lastFrame = i + 1 == warmup + frames;
         if (lastFrame && !png.empty()) {
@@ -95,6 +121,7 @@ int main(int argc, char** argv) {
         }
         last = now;
     }
+    const ThreadCpu cpuEnd = ReadThreadCpu();
     world->RemoveSystem(&renderer);
 
     std::vector<double> frame, render;
@@ -110,6 +137,9 @@ int main(int argc, char** argv) {
     std::printf("frame ms (step + draw + swap + finish): mean %.2f, median %.2f, p95 %.2f  (%.0f fps)\n", mean,
                 Percentile(frame, 0.5), Percentile(frame, 0.95), 1000.0 / mean);
     std::printf("Render() cpu ms: median %.2f, p95 %.2f\n", Percentile(render, 0.5), Percentile(render, 0.95));
+    if (cpuEnd.main > 0)
+        std::printf("cpu ms a frame: main thread %.2f, other threads (the GL's) %.2f\n",
+                    (cpuEnd.main - cpuStart.main) * 1e3 / frames, (cpuEnd.others - cpuStart.others) * 1e3 / frames);
     const Sample& end = samples.back();
     std::printf("draw calls: last %d (%d of them shadows), max %d; instances %d; particles %d; triangles %lld\n",
                 end.drawCalls, end.shadowDrawCalls, maxCalls->drawCalls, end.instances, end.particles, end.triangles);
