@@ -46,6 +46,7 @@ struct FrameTimes {
 }  // namespace
 
 int RunWindowed(const WindowedOptions& o, std::string& error) {
+    engine::KeepFreedHeapMemory();
     engine::WindowConfig wc;
     wc.width = o.width;
     wc.height = o.height;

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     engine::Log::SetQuiet(true);
+    engine::KeepFreedHeapMemory();  // as the game does
     std::string error;
     auto window = engine::Window::Create({.title = "render bench", .width = width, .height = height,
                                           .vsync = false, .resizable = false, .hidden = false, .glesOnly = gles},

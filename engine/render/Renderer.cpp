@@ -2,7 +2,12 @@
 
 #include <epoxy/gl.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <span>
 #include <cmath>
@@ -452,6 +457,16 @@ void Renderer::Impl::Frame() {
         warnedGlError = true;
     }
     stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+void KeepFreedHeapMemory() {
+#if defined(__GLIBC__)
+    // Setting either turns off the library's own threshold tuning, so both are set:
+    // blocks up to 32 MB come from the heap (not a mapping of their own, unmapped when
+    // freed), and the heap's top is given back only past 1 GB.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
 }
 
 Renderer::Renderer(World& world, bool gles, RendererConfig config)

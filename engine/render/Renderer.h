@@ -44,6 +44,13 @@ struct OverlayContext {
     const RenderStats& stats;
 };
 
+// Keeps freed C heap memory in the process instead of handing it back to the system
+// at every free. A software GL (llvmpipe, what Xvfb and the offscreen driver give)
+// frees and regrows its binning memory every frame; trimming the heap and faulting
+// those pages back in cost a third of the main thread's frame. Process-wide, so the
+// executables call it once at start; does nothing where the C library has no such knob.
+void KeepFreedHeapMemory();
+
 class Renderer : public FrameSystem {
 public:
     // Compiles shaders and builds meshes now; needs a current GL context. `gles`:
