@@ -85,13 +85,16 @@ struct Renderer::Impl {
     TextureCache textures;
     std::unique_ptr<ShadowMap> shadowMap;
     std::unique_ptr<EffectsPass> effects;
-    unsigned meshProgram = 0, shadowProgram = 0, skyProgram = 0;
+    unsigned shadowProgram = 0, skyProgram = 0;
     unsigned skyVao = 0, instanceBuffer = 0, casterBuffer = 0;
 
-    struct {
-        int viewProj, lightViewProj, normalBias, shadowMode, shadowTexel, shadowDistance, lightDir, lightColor,
-            ambientSky, ambientGround, fogColor, fogRange, cameraPos, cameraForward, unlit;
-    } mesh{};
+    // The mesh shader built for each shadow mode (by ShadowModeIndex).
+    struct MeshProgram {
+        unsigned id = 0;
+        int viewProj, lightViewProj, normalBias, shadowTexel, shadowDistance, lightDir, lightColor, ambientSky,
+            ambientGround, fogColor, fogRange, cameraPos, cameraForward, unlit;
+    };
+    std::array<MeshProgram, 3> meshPrograms{};
     struct {
         int invViewProj, cameraPos, zenith, horizon, below, lightDir, lightColor;
     } sky{};
@@ -122,7 +125,10 @@ struct Renderer::Impl {
     std::uint64_t simulatedFrame = ~0ull;
     bool warnedNoCamera = false, warnedGlError = false;
 
-    bool Valid() const { return meshProgram && shadowProgram && skyProgram && effects && effects->Valid(); }
+    bool Valid() const {
+        return std::all_of(meshPrograms.begin(), meshPrograms.end(), [](const MeshProgram& p) { return p.id != 0; }) &&
+               shadowProgram && skyProgram && effects && effects->Valid();
+    }
     void Setup();
     void Gather();
     void Simulate(const CameraView& view);
@@ -130,29 +136,43 @@ struct Renderer::Impl {
     void ShadowPass(const Mat4& lightViewProj);
     void MainPass(const CameraView& view, const Mat4& lightViewProj, const Vec3& lightForward, const Vec3& lightColor,
                   ShadowMode mode);
-    void SetupMeshProgram(const CameraView& view, const Mat4& lightViewProj, const Vec3& toLight,
-                          const Vec3& lightColor, ShadowMode mode);
-    void DrawBatches(std::span<const Batch> range);
+    void SetupMeshProgram(const MeshProgram& p, const CameraView& view, const Mat4& lightViewProj,
+                          const Vec3& toLight, const Vec3& lightColor);
+    void DrawBatches(std::span<const Batch> range, ShadowMode mode);
     void DrawSky(const CameraView& view, const Vec3& toLight, const Vec3& lightColor);
     void Frame();
 };
 
 void Renderer::Impl::Setup() {
-    meshProgram = CompileProgram("meshes", shaders::kMeshVertex, shaders::kMeshFragment, gles);
+    for (int mode = 0; mode < 3; ++mode) {
+        const std::string define = "#define SHADOW_MODE " + std::to_string(mode) + "\n";
+        MeshProgram& p = meshPrograms[static_cast<std::size_t>(mode)];
+        p.id = CompileProgram("meshes", define + shaders::kMeshVertex, define + shaders::kMeshFragment, gles);
+        if (!p.id) continue;
+        // Uniforms a mode's shader lacks read -1, which GL ignores.
+        auto u = [&p](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.viewProj = u("uViewProj");
+        p.lightViewProj = u("uLightViewProj");
+        p.normalBias = u("uNormalBias");
+        p.shadowTexel = u("uShadowTexel");
+        p.shadowDistance = u("uShadowDistance");
+        p.lightDir = u("uLightDir");
+        p.lightColor = u("uLightColor");
+        p.ambientSky = u("uAmbientSky");
+        p.ambientGround = u("uAmbientGround");
+        p.fogColor = u("uFogColor");
+        p.fogRange = u("uFogRange");
+        p.cameraPos = u("uCameraPos");
+        p.cameraForward = u("uCameraForward");
+        p.unlit = u("uUnlit");
+        glUseProgram(p.id);
+        glUniform1i(u("uTexture"), 0);
+        glUniform1i(u("uShadowMap"), 1);
+    }
     shadowProgram = CompileProgram("shadows", shaders::kShadowVertex, shaders::kShadowFragment, gles);
     skyProgram = CompileProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, gles);
     effects = std::make_unique<EffectsPass>(gles);
     shadowMap = std::make_unique<ShadowMap>(config.shadowMapSize);
-    if (meshProgram) {
-        auto u = [this](const char* n) { return glGetUniformLocation(meshProgram, n); };
-        mesh = {u("uViewProj"),     u("uLightViewProj"), u("uNormalBias"),   u("uShadowMode"), u("uShadowTexel"),
-                u("uShadowDistance"), u("uLightDir"),    u("uLightColor"),   u("uAmbientSky"), u("uAmbientGround"),
-                u("uFogColor"),     u("uFogRange"),      u("uCameraPos"),    u("uCameraForward"),
-                u("uUnlit")};
-        glUseProgram(meshProgram);
-        glUniform1i(u("uTexture"), 0);
-        glUniform1i(u("uShadowMap"), 1);
-    }
     if (skyProgram) {
         auto u = [this](const char* n) { return glGetUniformLocation(skyProgram, n); };
         sky = {u("uInvViewProj"), u("uCameraPos"), u("uZenith"), u("uHorizon"), u("uBelow"), u("uLightDir"),
@@ -223,6 +243,8 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Frustum& viewV
     // Metres a pixel spans one metre in front of the camera.
     const float pixelAngle =
         2 * std::tan(view.fieldOfView * 0.5f * 3.14159265f / 180) / static_cast<float>(std::max(view.height, 1));
+    const Vec3 forward = view.Forward();
+    const float shadowReach = std::min(config.shadowDistance, view.farClip);
     for (MeshRenderer* mr : renderers) {
         const Transform& t = mr->GetTransform();
         const Vec3 scale = t.LossyScale();
@@ -247,7 +269,13 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Frustum& viewV
         if (seen) {
             // Small on screen: fewer triangles, which a software rasteriser shades one by one.
             const bool small = radius < kLowDetailPixels * distance * pixelAngle;
-            batches.Add({small ? gm.lowDetail : meshId, textureId, transparent}, d, distance);
+            // Wholly past the distance where shadows have faded out, or outside the sun's
+            // box, it is drawn by the shader without shadow lookups: same picture, and
+            // the lookups are most of a pixel's cost.
+            const bool shadowed = shadows && !gm.unlit &&
+                                  glm::dot(position - view.position, forward) - radius < shadowReach &&
+                                  lightVolume.IntersectsSphere(position, radius);
+            batches.Add({small ? gm.lowDetail : meshId, textureId, transparent, shadowed}, d, distance);
         }
         if (casts) casters.Add({gm.lowDetail, 0, false}, d, 0);
     }
@@ -288,42 +316,44 @@ void Renderer::Impl::ShadowPass(const Mat4& lightViewProj) {
     glCullFace(GL_BACK);
 }
 
-void Renderer::Impl::SetupMeshProgram(const CameraView& view, const Mat4& lightViewProj, const Vec3& toLight,
-                                      const Vec3& lightColor, ShadowMode mode) {
+void Renderer::Impl::SetupMeshProgram(const MeshProgram& p, const CameraView& view, const Mat4& lightViewProj,
+                                      const Vec3& toLight, const Vec3& lightColor) {
     const Mat4 viewProj = view.ViewProjection();
     const Vec3 forward = view.Forward();
     const Vec2 fogRange{view.farClip * kFogStart, view.farClip};
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(mesh.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    glUniform1f(mesh.normalBias, 0.04f);
-    glUniform1i(mesh.shadowMode, ShadowModeIndex(mode));
-    glUniform1f(mesh.shadowTexel, 1.0f / static_cast<float>(shadowMap->Size()));
-    glUniform1f(mesh.shadowDistance, std::min(config.shadowDistance, view.farClip));
-    glUniform3fv(mesh.lightDir, 1, &toLight.x);
-    glUniform3fv(mesh.lightColor, 1, &lightColor.x);
-    glUniform3fv(mesh.ambientSky, 1, &kAmbientSky.x);
-    glUniform3fv(mesh.ambientGround, 1, &kAmbientGround.x);
-    glUniform3fv(mesh.fogColor, 1, &kHorizon.x);
-    glUniform2fv(mesh.fogRange, 1, &fogRange.x);
-    glUniform3fv(mesh.cameraPos, 1, &view.position.x);
-    glUniform3fv(mesh.cameraForward, 1, &forward.x);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowMap->Texture());
-    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+    glUniform1f(p.normalBias, 0.04f);
+    glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(shadowMap->Size()));
+    glUniform1f(p.shadowDistance, std::min(config.shadowDistance, view.farClip));
+    glUniform3fv(p.lightDir, 1, &toLight.x);
+    glUniform3fv(p.lightColor, 1, &lightColor.x);
+    glUniform3fv(p.ambientSky, 1, &kAmbientSky.x);
+    glUniform3fv(p.ambientGround, 1, &kAmbientGround.x);
+    glUniform3fv(p.fogColor, 1, &kHorizon.x);
+    glUniform2fv(p.fogRange, 1, &fogRange.x);
+    glUniform3fv(p.cameraPos, 1, &view.position.x);
+    glUniform3fv(p.cameraForward, 1, &forward.x);
 }
 
-void Renderer::Impl::DrawBatches(std::span<const Batch> range) {
+void Renderer::Impl::DrawBatches(std::span<const Batch> range, ShadowMode mode) {
+    const MeshProgram* current = nullptr;
     for (const Batch& b : range) {
+        const MeshProgram& p =
+            meshPrograms[static_cast<std::size_t>(b.key.shadowed ? ShadowModeIndex(mode) : 0)];
+        if (&p != current) glUseProgram(p.id);
+        current = &p;
         const GpuMesh& gm = meshes.Get(b.key.mesh);
         if (gm.doubleSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
         glBindTexture(GL_TEXTURE_2D, textures.GlName(b.key.texture));
-        glUniform1f(mesh.unlit, gm.unlit ? 1.0f : 0.0f);
+        glUniform1f(p.unlit, gm.unlit ? 1.0f : 0.0f);
         meshes.BindInstances(b.key.mesh, instanceBuffer, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
         stats.instances += static_cast<int>(b.count);
+        if (&p != &meshPrograms[0]) stats.shadowedInstances += static_cast<int>(b.count);
         stats.triangles += static_cast<std::int64_t>(gm.indexCount / 3) * b.count;
     }
 }
@@ -367,8 +397,15 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
     glDisable(GL_BLEND);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    SetupMeshProgram(view, lightViewProj, toLight, lightColor, mode);
-    DrawBatches(all.first(opaqueCount));
+    // Uniforms for the unshadowed shader and the one of this frame's mode.
+    SetupMeshProgram(meshPrograms[0], view, lightViewProj, toLight, lightColor);
+    if (mode != ShadowMode::None)
+        SetupMeshProgram(meshPrograms[static_cast<std::size_t>(ShadowModeIndex(mode))], view, lightViewProj, toLight,
+                         lightColor);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap->Texture());
+    glActiveTexture(GL_TEXTURE0);
+    DrawBatches(all.first(opaqueCount), mode);
 
     // The sky at the far plane, only where the opaque meshes left the depth clear.
     glDepthMask(GL_FALSE);
@@ -378,8 +415,7 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
     // See-through meshes far to near, then the effects: blended, depth-tested, not written.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(meshProgram);
-    DrawBatches(all.subspan(opaqueCount));
+    DrawBatches(all.subspan(opaqueCount), mode);
     glDisable(GL_CULL_FACE);
     const EffectsFrame ef{view, view.ViewProjection(), kHorizon, Vec2(view.farClip * kFogStart, view.farClip)};
     EffectsCounts counts;
@@ -475,7 +511,8 @@ Renderer::Renderer(World& world, bool gles, RendererConfig config)
 }
 
 Renderer::~Renderer() {
-    if (_impl->meshProgram) glDeleteProgram(_impl->meshProgram);
+    for (const auto& p : _impl->meshPrograms)
+        if (p.id) glDeleteProgram(p.id);
     if (_impl->shadowProgram) glDeleteProgram(_impl->shadowProgram);
     if (_impl->skyProgram) glDeleteProgram(_impl->skyProgram);
     glDeleteVertexArrays(1, &_impl->skyVao);

@@ -174,8 +174,10 @@ TEST_F(ContentScene, TheCityWithSixtyCharactersStaysUnderTwoHundredDrawCalls) {
     EXPECT_GE(Characters().size(), 50u);
     EXPECT_GT(s.instances, 7 * 40) << "the characters' limbs were not drawn";
     EXPECT_LT(s.drawCalls, 200);
-    // Seven times the characters of the arena, about the same draw calls.
-    EXPECT_LT(s.drawCalls, arenaCalls + 10);
+    // Seven times the characters of the arena, about the same draw calls: one batch a
+    // mesh and texture, drawn at most twice (with shadow lookups near, without far), where
+    // a draw call a character would add sixty.
+    EXPECT_LT(s.drawCalls, arenaCalls + 20);
 }
 
 }  // namespace

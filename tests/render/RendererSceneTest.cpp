@@ -258,6 +258,43 @@ TEST_F(GlTest, ThingsOutOfViewAreNotDrawnButStillCastShadows) {
     EXPECT_LT(Brightness(At(img, inShadow, 2)), 0.75f * Brightness(At(img, inSun, 2)));
 }
 
+TEST_F(GlTest, OnlyWhatTheShadowsReachIsDrawnWithShadowLookups) {
+    // The shadows fade out by 70 m (the renderer's default); the camera looks down +z.
+    struct Case {
+        const char* what;
+        Vec3 at, scale;
+        ShadowMode mode;
+        bool shadowed;
+    };
+    const Case cases[] = {
+        {"a box near", {0, 1, 10}, Vec3(2), ShadowMode::Soft, true},
+        {"a box near, hard shadows", {0, 1, 10}, Vec3(2), ShadowMode::Hard, true},
+        {"a box near, no shadows", {0, 1, 10}, Vec3(2), ShadowMode::None, false},
+        {"a box past the shadows' reach", {0, 1, 120}, Vec3(2), ShadowMode::Soft, false},
+        {"a slab from near to far, its middle past the reach", {0, -0.1f, 100}, {8, 0.2f, 140}, ShadowMode::Soft, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWorld({});
+        AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+        AddSun(*tw, {60, 90, 0}, c.mode);
+        AddMesh(*tw, "Thing", "box", c.at, c.scale, {0.5f, 0.5f, 0.5f, 1});
+        Frame();
+        ASSERT_EQ(renderer->Stats().instances, 1);
+        EXPECT_EQ(renderer->Stats().shadowedInstances, c.shadowed ? 1 : 0);
+    }
+
+    // The slab's near part still shows the shadow of a wall standing on it (8 m deep,
+    // so that its shadow is pixels tall 40 m down a flat view).
+    StartWorld({});
+    AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+    AddSun(*tw, {60, 90, 0}, ShadowMode::Soft);
+    AddMesh(*tw, "Slab", "box", {0, -0.1f, 100}, {8, 0.2f, 140}, {0.5f, 0.5f, 0.5f, 1});
+    AddMesh(*tw, "Wall", "box", {0, 2, 40}, {1, 4, 8}, {0.5f, 0.5f, 0.5f, 1});
+    const engine::Image img = Frame();
+    EXPECT_LT(Brightness(At(img, {1.8f, 0, 40}, 1)), 0.75f * Brightness(At(img, {-2, 0, 40}, 1)));
+}
+
 TEST_F(GlTest, RoundThingsSmallOnScreenAreDrawnWithFewerTriangles) {
     std::vector<std::int64_t> triangles;
     for (float distance : {3.0f, 120.0f}) {
