@@ -12,6 +12,7 @@
 #include <span>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,10 @@ struct Renderer::Impl {
     ShadowMode overrideMode = ShadowMode::Soft;
     std::uint64_t simulatedFrame = ~0ull;
     bool warnedNoCamera = false, warnedGlError = false;
+    // A software rasteriser (Mesa's llvmpipe) only starts on queued draws at a flush;
+    // handing it the frame in parts lets it draw one while the CPU queues the next. A
+    // tiling GPU would rather have one pass, so only there.
+    bool flushInParts = false;
 
     bool Valid() const {
         return std::all_of(meshPrograms.begin(), meshPrograms.end(), [](const MeshProgram& p) { return p.id != 0; }) &&
@@ -180,6 +185,8 @@ void Renderer::Impl::Setup() {
     }
     if (shadowProgram) shadowLightViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
     glUseProgram(0);
+    const auto* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    flushInParts = glRenderer && std::string_view(glRenderer).find("llvmpipe") != std::string_view::npos;
     glGenVertexArrays(1, &skyVao);  // the sky's triangle comes from gl_VertexID alone
     glGenBuffers(1, &instanceBuffer);
     glGenBuffers(1, &casterBuffer);
@@ -390,8 +397,12 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
     const auto firstClear = std::find_if(all.begin(), all.end(), [](const Batch& b) { return b.key.transparent; });
     const std::size_t opaqueCount = static_cast<std::size_t>(firstClear - all.begin());
 
-    // Opaque meshes. They wind so that cross(b - a, c - a) points out, which in a
-    // left-handed world seen through a left-handed clip space is clockwise on screen.
+    // Opaque meshes, those with shadow lookups first: the first draw that samples the
+    // shadow map waits until the GL has finished every draw before it, so anything
+    // drawn ahead of it would hold the CPU up while the rasteriser catches up (and
+    // they are the near ones, which early depth tests like). They wind so that
+    // cross(b - a, c - a) points out, which in a left-handed world seen through a
+    // left-handed clip space is clockwise on screen.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -405,7 +416,17 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap->Texture());
     glActiveTexture(GL_TEXTURE0);
-    DrawBatches(all.first(opaqueCount), mode);
+    const std::span<const Batch> opaque = all.first(opaqueCount);
+    const auto firstUnshadowed = std::find_if(opaque.begin(), opaque.end(), [](const Batch& b) { return !b.key.shadowed; });
+    const std::span<const Batch> nearPart(opaque.begin(), firstUnshadowed), farPart(firstUnshadowed, opaque.end());
+    // The far part in two halves of its instances, for the rasteriser to start on the first.
+    std::size_t farInstances = 0, half = 0;
+    for (const Batch& b : farPart) farInstances += b.count;
+    for (std::size_t seen = 0; half < farPart.size() && 2 * seen < farInstances; ++half) seen += farPart[half].count;
+    for (const std::span<const Batch> part : {nearPart, farPart.first(half), farPart.subspan(half)}) {
+        DrawBatches(part, mode);
+        if (flushInParts && !part.empty()) glFlush();
+    }
 
     // The sky at the far plane, only where the opaque meshes left the depth clear.
     glDepthMask(GL_FALSE);

@@ -24,9 +24,10 @@ struct BatchKey {
     int texture = 0;   // [Limit: 0..2^31)
     bool transparent = false;
     bool shadowed = false;  // drawn by the shader that samples the sun's shadow map
-    // Unshadowed keys sort before shadowed ones, so the shader changes once a pass.
+    // Shadowed keys sort before unshadowed ones: the shader changes once a pass, and
+    // the draws that must wait for the shadow map come first (see Renderer::MainPass).
     std::uint64_t Packed() const {
-        return (static_cast<std::uint64_t>(shadowed) << 62) |
+        return (static_cast<std::uint64_t>(!shadowed) << 62) |
                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(mesh)) << 32) |
                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(texture)) << 1) | (transparent ? 1u : 0u);
     }
