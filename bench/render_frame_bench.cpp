@@ -6,13 +6,9 @@
 //   render_frame_bench --scene VuzoruVaredoRozo --png city.png
 #include <CLI/CLI.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -23,6 +19,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ThreadTimes.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -31,26 +28,6 @@ struct Sample {
     int drawCalls, shadowDrawCalls, instances, particles;
     long long triangles;
 };
-
-// CPU time in seconds this process's threads have run: the main thread, and all the
-// others (a software GL's rasterisers). Wall time on a shared machine swings with the
-// neighbours' load; CPU time a frame says what the frame costs. Zero where /proc is missing.
-struct ThreadCpu {
-    double main = 0, others = 0;
-};
-
-ThreadCpu ReadThreadCpu() {
-    ThreadCpu t;
-    std::error_code ec;
-    const std::string self = std::to_string(getpid());
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream in(task.path() / "schedstat");
-        double ns = 0;
-        if (!(in >> ns)) continue;  // a thread that ended meanwhile
-        (task.path().filename() == self ? t.main : t.others) += ns * 1e-9;
-    }
-    return t;
-}
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -100,10 +77,10 @@ int main(int argc, char** argv) {
     world->AddSystem(&renderer);
 
     std::vector<Sample> samples;
-    ThreadCpu cpuStart;
+    engine::ThreadTimes cpuStart;
     auto last = std::chrono::steady_clock::now();
     for (int i = 0; i < warmup + frames; ++i) {
-        if (i == warmup) cpuStart = ReadThreadCpu();
+        if (i == warmup) cpuStart = engine::ThreadTimes::Now();
         world.Frame();
         const bool lastFrame = i + 1 == warmup + frames;
         if (lastFrame && !png.empty()) {
@@ -122,7 +99,7 @@ int main(int argc, char** argv) {
         }
         last = now;
     }
-    const ThreadCpu cpuEnd = ReadThreadCpu();
+    const engine::ThreadTimes cpuEnd = engine::ThreadTimes::Now();
     world->RemoveSystem(&renderer);
 
     std::vector<double> frame, render;
@@ -138,9 +115,10 @@ int main(int argc, char** argv) {
     std::printf("frame ms (step + draw + swap + finish): mean %.2f, median %.2f, p95 %.2f  (%.0f fps)\n", mean,
                 Percentile(frame, 0.5), Percentile(frame, 0.95), 1000.0 / mean);
     std::printf("Render() cpu ms: median %.2f, p95 %.2f\n", Percentile(render, 0.5), Percentile(render, 0.95));
-    if (cpuEnd.main > 0)
+    if (cpuEnd.valid)
         std::printf("cpu ms a frame: main thread %.2f, other threads (the GL's) %.2f\n",
-                    (cpuEnd.main - cpuStart.main) * 1e3 / frames, (cpuEnd.others - cpuStart.others) * 1e3 / frames);
+                    (cpuEnd.callingThreadMs - cpuStart.callingThreadMs) / frames,
+                    (cpuEnd.otherThreadsMs - cpuStart.otherThreadsMs) / frames);
     const Sample& end = samples.back();
     std::printf("draw calls: last %d (%d of them shadows), max %d; instances %d; particles %d; triangles %lld\n",
                 end.drawCalls, end.shadowDrawCalls, maxCalls->drawCalls, end.instances, end.particles, end.triangles);
