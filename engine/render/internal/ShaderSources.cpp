@@ -141,20 +141,24 @@ void main() {}
 // ---------------------------------------------------------------- sky
 
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vRay;
 void main() {
     // One triangle over the whole screen at the far plane: drawn after the opaque
     // meshes, it only colours the pixels they left empty.
     vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-    vNdc = p;
+    // The eye's ray to the far plane under this corner. Across the far plane that
+    // point moves linearly with the screen position, so the interpolated ray is exact
+    // and the pixels need no matrix of their own.
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = far.xyz / far.w - uCameraPos;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uBelow;
@@ -162,11 +166,15 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
-    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.6)) : mix(uHorizon, uBelow, min(-dir.y * 4.0, 1.0));
-    float sun = max(dot(dir, uLightDir), 0.0);
-    c += uLightColor * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);
+    vec3 dir = normalize(vRay);
+    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(max(dir.y, 0.0), 0.6))
+                          : mix(uHorizon, uBelow, min(-dir.y * 4.0, 1.0));
+    // The sun's disc and glow, sun^400 and sun^12, by squaring: a software rasteriser
+    // pays a logarithm and an exponential for every pow.
+    float s = max(dot(dir, uLightDir), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
+    float s128 = s64 * s64, s256 = s128 * s128;
+    c += uLightColor * (s256 * s128 * s16 * 0.8 + s8 * s4 * 0.12);
     oColor = vec4(c, 1.0);
 }
 )";
