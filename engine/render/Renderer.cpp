@@ -45,9 +45,11 @@ const Vec3 kBelowHorizon{0.52f, 0.55f, 0.58f};
 const Vec3 kAmbientSky{0.42f, 0.47f, 0.55f};
 const Vec3 kAmbientGround{0.30f, 0.28f, 0.25f};
 constexpr float kFogStart = 0.45f;  // of the far clip: where things start to fade into the sky
-// Below this radius on screen (pixels) round meshes are drawn with their low detail;
-// shadows always use it.
+// Below these radii on screen (pixels) round meshes are drawn with their low and tiny
+// detail. Shadows use the low detail, or the tiny one below a radius in shadow texels.
 constexpr float kLowDetailPixels = 24;
+constexpr float kTinyDetailPixels = 4;
+constexpr float kTinyDetailShadowTexels = 6;
 
 // When the scene has no light.
 const Vec3 kDefaultSunEuler{50, -30, 0};
@@ -137,7 +139,7 @@ struct Renderer::Impl {
     void Setup();
     void Gather();
     void Simulate(const CameraView& view);
-    void BuildInstances(const CameraView& view, const Frustum& viewVolume, const Frustum& lightVolume, bool shadows);
+    void BuildInstances(const CameraView& view, const Mat4& lightViewProj, bool shadows);
     void ShadowPass(const Mat4& lightViewProj);
     void MainPass(const CameraView& view, const Mat4& lightViewProj, const Vec3& lightForward, const Vec3& lightColor,
                   ShadowMode mode);
@@ -243,10 +245,14 @@ void Renderer::Impl::Simulate(const CameraView& view) {
         }
 }
 
-void Renderer::Impl::BuildInstances(const CameraView& view, const Frustum& viewVolume, const Frustum& lightVolume,
-                                    bool shadows) {
+void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightViewProj, bool shadows) {
     batches.Clear();
     casters.Clear();
+    const Frustum viewVolume = FrustumFromMatrix(view.ViewProjection());
+    const Frustum lightVolume = FrustumFromMatrix(lightViewProj);
+    // Metres a shadow texel spans: the light's box maps its side onto 2 in clip space.
+    const float shadowTexel = 2 / std::max(glm::length(Vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0])), 1e-6f) /
+                              static_cast<float>(shadowMap->Size());
     // Metres a pixel spans one metre in front of the camera.
     const float pixelAngle =
         2 * std::tan(view.fieldOfView * 0.5f * 3.14159265f / 180) / static_cast<float>(std::max(view.height, 1));
@@ -274,17 +280,19 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Frustum& viewV
                              Vec4(tiling.x, tiling.y, offset.x, offset.y)};
         const float distance = glm::distance(position, view.position);
         if (seen) {
-            // Small on screen: fewer triangles, which a software rasteriser shades one by one.
-            const bool small = radius < kLowDetailPixels * distance * pixelAngle;
+            // Small on screen: fewer triangles, which a software rasteriser sets up one by one.
+            const float pixels = radius / std::max(distance * pixelAngle, 1e-9f);
+            const int detail = pixels < kTinyDetailPixels ? gm.tinyDetail : pixels < kLowDetailPixels ? gm.lowDetail : meshId;
             // Wholly past the distance where shadows have faded out, or outside the sun's
             // box, it is drawn by the shader without shadow lookups: same picture, and
             // the lookups are most of a pixel's cost.
             const bool shadowed = shadows && !gm.unlit &&
                                   glm::dot(position - view.position, forward) - radius < shadowReach &&
                                   lightVolume.IntersectsSphere(position, radius);
-            batches.Add({small ? gm.lowDetail : meshId, textureId, transparent, shadowed}, d, distance);
+            batches.Add({detail, textureId, transparent, shadowed}, d, distance);
         }
-        if (casts) casters.Add({gm.lowDetail, 0, false}, d, 0);
+        if (casts)
+            casters.Add({radius < kTinyDetailShadowTexels * shadowTexel ? gm.tinyDetail : gm.lowDetail, 0, false}, d, 0);
     }
     batches.Finish();
     casters.Finish();
@@ -317,6 +325,7 @@ void Renderer::Impl::ShadowPass(const Mat4& lightViewProj) {
         glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
         ++stats.shadowDrawCalls;
+        stats.shadowTriangles += static_cast<std::int64_t>(gm.indexCount / 3) * b.count;
         stats.triangles += static_cast<std::int64_t>(gm.indexCount / 3) * b.count;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -484,7 +493,7 @@ void Renderer::Impl::Frame() {
         const Mat4 lightViewProj =
             FitDirectionalShadow(view, lightForward, config.shadowDistance, shadowMap->Size());
         if (cam) {
-            BuildInstances(view, FrustumFromMatrix(view.ViewProjection()), FrustumFromMatrix(lightViewProj), shadows);
+            BuildInstances(view, lightViewProj, shadows);
         } else {
             batches.Clear();
             batches.Finish();

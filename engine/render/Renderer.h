@@ -25,6 +25,7 @@ struct RenderStats {
     int instances = 0;        // mesh instances drawn in the main pass
     int shadowedInstances = 0;  // of which drawn with shadow lookups (the others lie past the shadows' reach)
     std::int64_t triangles = 0;  // triangles submitted, shadow pass included
+    std::int64_t shadowTriangles = 0;  // of which in the shadow pass
     int particles = 0;
     double cpuMs = 0;         // time spent in Render() on this thread
 };

@@ -295,9 +295,11 @@ TEST_F(GlTest, OnlyWhatTheShadowsReachIsDrawnWithShadowLookups) {
     EXPECT_LT(Brightness(At(img, {1.8f, 0, 40}, 1)), 0.75f * Brightness(At(img, {-2, 0, 40}, 1)));
 }
 
-TEST_F(GlTest, RoundThingsSmallOnScreenAreDrawnWithFewerTriangles) {
+TEST_F(GlTest, RoundThingsSmallOnScreenOrInTheShadowMapAreDrawnWithFewerTriangles) {
+    // A 1 m ball 3 m away is some 50 pixels across, 20 m away 8, 120 m away 1.
     std::vector<std::int64_t> triangles;
-    for (float distance : {3.0f, 120.0f}) {
+    for (float distance : {3.0f, 20.0f, 120.0f}) {
+        SCOPED_TRACE(distance);
         StartWorld({});
         AddCamera(*tw, {0, 1, 0}, {0, 0, 0});
         AddSun(*tw, {50, -30, 0}, ShadowMode::None);
@@ -308,6 +310,25 @@ TEST_F(GlTest, RoundThingsSmallOnScreenAreDrawnWithFewerTriangles) {
         triangles.push_back(renderer->Stats().triangles);
     }
     EXPECT_GT(triangles[0], 2 * triangles[1]);
+    EXPECT_GT(triangles[1], 2 * triangles[2]);
+
+    // In the shadow map it is the ball's size in shadow texels (some 7 cm here) that
+    // counts, whatever its distance; the small ball's shadow still falls.
+    std::vector<std::int64_t> shadowTriangles;
+    std::vector<float> shade;
+    for (float size : {4.0f, 0.5f}) {
+        SCOPED_TRACE(size);
+        StartWorld({});
+        AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+        AddSun(*tw, {90, 0, 0}, ShadowMode::Soft);
+        AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1});
+        AddMesh(*tw, "Ball", "sphere", {0, size / 2 + 0.5f, 10}, Vec3(size), {0.5f, 0.5f, 0.5f, 1});
+        const engine::Image img = Frame();
+        shadowTriangles.push_back(renderer->Stats().shadowTriangles);
+        shade.push_back(Brightness(At(img, {0, 0, 10 - size / 4}, 0)) / Brightness(At(img, {-3, 0, 10}, 2)));
+    }
+    EXPECT_GT(shadowTriangles[0], 2 * shadowTriangles[1]);
+    EXPECT_LT(shade[1], 0.75f) << "no shadow under the small ball";
 }
 
 TEST_F(GlTest, AnUnknownMeshIsDrawnAsABoxAndReportedOnce) {
