@@ -26,7 +26,7 @@ namespace {
 struct Sample {
     double frameMs, renderMs;
     int drawCalls, shadowDrawCalls, instances, particles;
-    long long triangles;
+    long long triangles, shadowTriangles;
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
         if (i >= warmup) {
             const engine::RenderStats& s = renderer.Stats();
             samples.push_back({std::chrono::duration<double, std::milli>(now - last).count(), s.cpuMs, s.drawCalls,
-                               s.shadowDrawCalls, s.instances, s.particles, static_cast<long long>(s.triangles)});
+                               s.shadowDrawCalls, s.instances, s.particles, static_cast<long long>(s.triangles),
+                               static_cast<long long>(s.shadowTriangles)});
         }
         last = now;
     }
@@ -120,7 +121,9 @@ int main(int argc, char** argv) {
                     (cpuEnd.callingThreadMs - cpuStart.callingThreadMs) / frames,
                     (cpuEnd.otherThreadsMs - cpuStart.otherThreadsMs) / frames);
     const Sample& end = samples.back();
-    std::printf("draw calls: last %d (%d of them shadows), max %d; instances %d; particles %d; triangles %lld\n",
-                end.drawCalls, end.shadowDrawCalls, maxCalls->drawCalls, end.instances, end.particles, end.triangles);
+    std::printf("draw calls: last %d (%d of them shadows), max %d; instances %d; particles %d; triangles %lld "
+                "(%lld of them shadows)\n",
+                end.drawCalls, end.shadowDrawCalls, maxCalls->drawCalls, end.instances, end.particles, end.triangles,
+                end.shadowTriangles);
     return 0;
 }

@@ -45,11 +45,14 @@ const Vec3 kBelowHorizon{0.52f, 0.55f, 0.58f};
 const Vec3 kAmbientSky{0.42f, 0.47f, 0.55f};
 const Vec3 kAmbientGround{0.30f, 0.28f, 0.25f};
 constexpr float kFogStart = 0.45f;  // of the far clip: where things start to fade into the sky
-// Below these radii on screen (pixels) round meshes are drawn with their low and tiny
-// detail. Shadows use the low detail, or the tiny one below a radius in shadow texels.
+// Below this radius on screen (pixels) round meshes are drawn with their low detail,
+// and below these thicknesses (their radius times their smallest scale, a half-width
+// in pixels or shadow texels) with the tiny, four-sided one. On screen only where it
+// is a fraction of a pixel thick: a figure a pixel or two across would look thinner
+// seen along a diagonal. Shadows use at least the low detail.
 constexpr float kLowDetailPixels = 24;
-constexpr float kTinyDetailPixels = 4;
-constexpr float kTinyDetailShadowTexels = 6;
+constexpr float kTinyDetailPixels = 0.25f;
+constexpr float kTinyDetailShadowTexels = 2;
 
 // When the scene has no light.
 const Vec3 kDefaultSunEuler{50, -30, 0};
@@ -263,6 +266,7 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
         const Vec3 scale = t.LossyScale();
         const float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         if (maxScale < 1e-6f) continue;  // scaled away (a coin before it pops up)
+        const float minScale = std::min({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         const int meshId = meshes.Find(mr->mesh);
         const GpuMesh& gm = meshes.Get(meshId);
         const Material& m = *mr->SharedMaterial();
@@ -271,7 +275,7 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
         const bool transparent = color.a < 0.999f || textures.Translucent(textureId);
         if (transparent && color.a < 0.002f) continue;
         const Vec3 position = t.Position();
-        const float radius = gm.radius * maxScale;
+        const float radius = gm.radius * maxScale, thickness = gm.radius * minScale;
         const bool seen = viewVolume.IntersectsSphere(position, radius);
         const bool casts = shadows && mr->castShadows && !transparent && lightVolume.IntersectsSphere(position, radius);
         if (!seen && !casts) continue;
@@ -281,8 +285,10 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
         const float distance = glm::distance(position, view.position);
         if (seen) {
             // Small on screen: fewer triangles, which a software rasteriser sets up one by one.
-            const float pixels = radius / std::max(distance * pixelAngle, 1e-9f);
-            const int detail = pixels < kTinyDetailPixels ? gm.tinyDetail : pixels < kLowDetailPixels ? gm.lowDetail : meshId;
+            const float metresAPixel = std::max(distance * pixelAngle, 1e-9f);
+            const int detail = thickness < kTinyDetailPixels * metresAPixel ? gm.tinyDetail
+                               : radius < kLowDetailPixels * metresAPixel  ? gm.lowDetail
+                                                                           : meshId;
             // Wholly past the distance where shadows have faded out, or outside the sun's
             // box, it is drawn by the shader without shadow lookups: same picture, and
             // the lookups are most of a pixel's cost.
@@ -292,7 +298,7 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
             batches.Add({detail, textureId, transparent, shadowed}, d, distance);
         }
         if (casts)
-            casters.Add({radius < kTinyDetailShadowTexels * shadowTexel ? gm.tinyDetail : gm.lowDetail, 0, false}, d, 0);
+            casters.Add({thickness < kTinyDetailShadowTexels * shadowTexel ? gm.tinyDetail : gm.lowDetail, 0, false}, d, 0);
     }
     batches.Finish();
     casters.Finish();

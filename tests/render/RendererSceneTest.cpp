@@ -296,39 +296,49 @@ TEST_F(GlTest, OnlyWhatTheShadowsReachIsDrawnWithShadowLookups) {
 }
 
 TEST_F(GlTest, RoundThingsSmallOnScreenOrInTheShadowMapAreDrawnWithFewerTriangles) {
-    // A 1 m ball 3 m away is some 50 pixels across, 20 m away 8, 120 m away 1.
+    // A 1 m ball 3 m away is some 50 pixels across, 20 m away 8; a needle 5 cm thick
+    // 60 m away is a quarter of a pixel thick.
+    struct Case {
+        float distance;
+        Vec3 scale;
+        bool visible;
+    };
+    const Case cases[] = {{3, Vec3(1), true}, {20, Vec3(1), true}, {60, {0.05f, 4, 0.05f}, false}};
     std::vector<std::int64_t> triangles;
-    for (float distance : {3.0f, 20.0f, 120.0f}) {
-        SCOPED_TRACE(distance);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
         StartWorld({});
         AddCamera(*tw, {0, 1, 0}, {0, 0, 0});
         AddSun(*tw, {50, -30, 0}, ShadowMode::None);
-        AddMesh(*tw, "Ball", "sphere", {0, 1, distance}, Vec3(1), {0.1f, 0.2f, 0.9f, 1});
+        AddMesh(*tw, "Ball", "sphere", {0, 1, c.distance}, c.scale, {0.1f, 0.2f, 0.9f, 1});
         const engine::Image img = Frame();
         ASSERT_EQ(renderer->Stats().instances, 1);
-        EXPECT_TRUE(Blue(At(img, {0, 1, distance}, 0))) << Describe(At(img, {0, 1, distance}, 0));
+        if (c.visible) {
+            EXPECT_TRUE(Blue(At(img, {0, 1, c.distance}, 0))) << Describe(At(img, {0, 1, c.distance}, 0));
+        }
         triangles.push_back(renderer->Stats().triangles);
     }
     EXPECT_GT(triangles[0], 2 * triangles[1]);
-    EXPECT_GT(triangles[1], 2 * triangles[2]);
+    EXPECT_GT(2 * triangles[1], 3 * triangles[2]);
 
-    // In the shadow map it is the ball's size in shadow texels (some 7 cm here) that
-    // counts, whatever its distance; the small ball's shadow still falls.
+    // In the shadow map it is the size in shadow texels (some 5 cm here) that counts,
+    // whatever the distance: a big ball casts with the low detail, a rod 10 cm thick
+    // lying along the view with the tiny one, and its shadow still falls.
     std::vector<std::int64_t> shadowTriangles;
     std::vector<float> shade;
-    for (float size : {4.0f, 0.5f}) {
-        SCOPED_TRACE(size);
+    for (const Vec3& size : {Vec3(4), Vec3(0.1f, 4, 0.1f)}) {
+        SCOPED_TRACE(size.x);
         StartWorld({});
         AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
         AddSun(*tw, {90, 0, 0}, ShadowMode::Soft);
-        AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1});
-        AddMesh(*tw, "Ball", "sphere", {0, size / 2 + 0.5f, 10}, Vec3(size), {0.5f, 0.5f, 0.5f, 1});
+        AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1})->castShadows = false;
+        AddMesh(*tw, "Thing", "sphere", {0, 2.5f, 10}, size, {0.5f, 0.5f, 0.5f, 1}, {90, 0, 0});
         const engine::Image img = Frame();
         shadowTriangles.push_back(renderer->Stats().shadowTriangles);
-        shade.push_back(Brightness(At(img, {0, 0, 10 - size / 4}, 0)) / Brightness(At(img, {-3, 0, 10}, 2)));
+        shade.push_back(Brightness(At(img, {0, 0, 9}, 0)) / Brightness(At(img, {-3, 0, 9}, 2)));
     }
-    EXPECT_GT(shadowTriangles[0], 2 * shadowTriangles[1]);
-    EXPECT_LT(shade[1], 0.75f) << "no shadow under the small ball";
+    EXPECT_GT(2 * shadowTriangles[0], 3 * shadowTriangles[1]);
+    EXPECT_LT(shade[1], 0.75f) << "no shadow under the rod";
 }
 
 TEST_F(GlTest, AnUnknownMeshIsDrawnAsABoxAndReportedOnce) {

@@ -135,13 +135,14 @@ int Pick(MeshDetail d, int full, int low, int tiny) {
 }
 
 // Segment counts are multiples of four, so the extremes along x and z are vertices.
-// The tiny level is four-sided: an octahedron of a sphere, a square prism of a capsule.
-void Sphere(Builder& b, MeshDetail d) { b.Lathe(EllipseArc(0.5f, 0.5f, 0, 0, kPi, Pick(d, 12, 6, 2)), Pick(d, 20, 8, 4)); }
+// The tiny level is four-sided, for things about a pixel or a shadow texel thick; ends
+// keep their rings, so limbs keep their length.
+void Sphere(Builder& b, MeshDetail d) { b.Lathe(EllipseArc(0.5f, 0.5f, 0, 0, kPi, Pick(d, 12, 6, 4)), Pick(d, 20, 8, 4)); }
 
 void Capsule(Builder& b, MeshDetail d) {
     // Caps a quarter of the height each, so the whole fills a 1 x 1 collider box.
-    auto top = EllipseArc(0.5f, 0.25f, 0.25f, 0, kPi / 2, Pick(d, 5, 2, 1));
-    auto bottom = EllipseArc(0.5f, 0.25f, -0.25f, kPi / 2, kPi, Pick(d, 5, 2, 1));
+    auto top = EllipseArc(0.5f, 0.25f, 0.25f, 0, kPi / 2, Pick(d, 5, 2, 2));
+    auto bottom = EllipseArc(0.5f, 0.25f, -0.25f, kPi / 2, kPi, Pick(d, 5, 2, 2));
     top.insert(top.end(), bottom.begin(), bottom.end());
     b.Lathe(top, Pick(d, 16, 8, 4));
 }
@@ -168,7 +169,7 @@ void Zone(Builder& b, MeshData& m) {
 }
 
 void Helmet(Builder& b, MeshDetail d) {
-    b.Lathe(EllipseArc(0.165f, 0.14f, -0.12f, 0, kPi / 2, Pick(d, 6, 3, 1)), Pick(d, 16, 8, 4));
+    b.Lathe(EllipseArc(0.165f, 0.14f, -0.12f, 0, kPi / 2, Pick(d, 6, 3, 2)), Pick(d, 16, 8, 4));
     b.Annulus(-0.12f, 0.15f, 0.2f, Pick(d, 16, 8, 4));
 }
 

@@ -37,8 +37,9 @@ struct MeshData {
 };
 
 // Round meshes come in three levels of detail: low for things a few tens of pixels
-// across and for the shadow map, tiny (four-sided) for a few pixels or shadow texels,
-// where the software rasteriser's vertex work counts and the facets cannot show.
+// across and for the shadow map, tiny (four-sided) for things about a pixel or a
+// shadow texel thick, where the software rasteriser's vertex work counts and facets
+// cannot show.
 enum class MeshDetail { Full, Low, Tiny };
 
 // False for a name that is not in the list above.
