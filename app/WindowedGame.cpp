@@ -91,6 +91,9 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     if (!uiRenderer.Init(window->IsGles(), error)) return 1;
     renderer.AddOverlayPass([&](const engine::OverlayContext& c) { uiRenderer.Draw(world, c.view.width, c.view.height); });
     engine::Platform platform(*window, input);
+    // The swap of a frame waits for its last pixels; presented late, that wait overlaps
+    // the next frame's game step and shadow pass.
+    renderer.SetLatePresent([&platform] { platform.Present(); });
 
     if (!world.LoadSceneNow("Startup")) {
         error = "the start-up scene could not be loaded";
@@ -134,8 +137,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
         const bool lastFrame = (o.seconds > 0 && world.GetClock().gameTime >= o.seconds) ||
                                (o.benchFrames > 0 && static_cast<int>(times.ms.size()) + 1 >= o.benchFrames &&
                                 frame >= warmUp);
-        if (lastFrame && !o.screenshot.empty()) platform.SaveScreenshot(o.screenshot);
-        platform.Present();
+        if (lastFrame && !o.screenshot.empty()) platform.SaveScreenshot(o.screenshot);  // not presented yet
 
         const double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
         smoothedMs += (frameMs - smoothedMs) * 0.1;
@@ -162,6 +164,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
         }
         if (o.seconds > 0 && world.GetClock().gameTime >= o.seconds) break;
     }
+    renderer.SetLatePresent(nullptr);  // presents the last frame; the platform goes before the renderer
     times.Print(stdout);
     return 0;
 }

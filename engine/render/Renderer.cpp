@@ -89,7 +89,11 @@ struct Renderer::Impl {
 
     MeshCache meshes;
     TextureCache textures;
-    std::unique_ptr<ShadowMap> shadowMap;
+    // Two when presenting late: a frame's shadow pass must not wait for the previous
+    // frame, still being rasterised, to finish reading its map.
+    std::array<std::unique_ptr<ShadowMap>, 2> shadowMaps;
+    int shadowIndex = 0;
+    ShadowMap& Shadows() const { return *shadowMaps[static_cast<std::size_t>(shadowIndex)]; }
     std::unique_ptr<EffectsPass> effects;
     unsigned shadowProgram = 0, skyProgram = 0;
     unsigned skyVao = 0, instanceBuffer = 0, casterBuffer = 0;
@@ -134,6 +138,14 @@ struct Renderer::Impl {
     // handing it the frame in parts lets it draw one while the CPU queues the next. A
     // tiling GPU would rather have one pass, so only there.
     bool flushInParts = false;
+    std::function<void()> latePresent;
+    bool presentPending = false;  // a frame is drawn into the window, not yet presented
+    void PresentPending() {
+        if (!presentPending) return;
+        presentPending = false;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        latePresent();
+    }
 
     bool Valid() const {
         return std::all_of(meshPrograms.begin(), meshPrograms.end(), [](const MeshProgram& p) { return p.id != 0; }) &&
@@ -182,7 +194,7 @@ void Renderer::Impl::Setup() {
     shadowProgram = CompileProgram("shadows", shaders::kShadowVertex, shaders::kShadowFragment, gles);
     skyProgram = CompileProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, gles);
     effects = std::make_unique<EffectsPass>(gles);
-    shadowMap = std::make_unique<ShadowMap>(config.shadowMapSize);
+    shadowMaps[0] = std::make_unique<ShadowMap>(config.shadowMapSize);
     if (skyProgram) {
         auto u = [this](const char* n) { return glGetUniformLocation(skyProgram, n); };
         sky = {u("uInvViewProj"), u("uCameraPos"), u("uZenith"), u("uHorizon"), u("uBelow"), u("uLightDir"),
@@ -255,7 +267,7 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
     const Frustum lightVolume = FrustumFromMatrix(lightViewProj);
     // Metres a shadow texel spans: the light's box maps its side onto 2 in clip space.
     const float shadowTexel = 2 / std::max(glm::length(Vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0])), 1e-6f) /
-                              static_cast<float>(shadowMap->Size());
+                              static_cast<float>(Shadows().Size());
     // Metres a pixel spans one metre in front of the camera.
     const float pixelAngle =
         2 * std::tan(view.fieldOfView * 0.5f * 3.14159265f / 180) / static_cast<float>(std::max(view.height, 1));
@@ -305,8 +317,8 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
 }
 
 void Renderer::Impl::ShadowPass(const Mat4& lightViewProj) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap->Framebuffer());
-    glViewport(0, 0, shadowMap->Size(), shadowMap->Size());
+    glBindFramebuffer(GL_FRAMEBUFFER, Shadows().Framebuffer());
+    glViewport(0, 0, Shadows().Size(), Shadows().Size());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -347,7 +359,7 @@ void Renderer::Impl::SetupMeshProgram(const MeshProgram& p, const CameraView& vi
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
     glUniform1f(p.normalBias, 0.04f);
-    glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(shadowMap->Size()));
+    glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(Shadows().Size()));
     glUniform1f(p.shadowDistance, std::min(config.shadowDistance, view.farClip));
     glUniform3fv(p.lightDir, 1, &toLight.x);
     glUniform3fv(p.lightColor, 1, &lightColor.x);
@@ -429,7 +441,7 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
         SetupMeshProgram(meshPrograms[static_cast<std::size_t>(ShadowModeIndex(mode))], view, lightViewProj, toLight,
                          lightColor);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowMap->Texture());
+    glBindTexture(GL_TEXTURE_2D, Shadows().Texture());
     glActiveTexture(GL_TEXTURE0);
     const std::span<const Batch> opaque = all.first(opaqueCount);
     const auto firstUnshadowed = std::find_if(opaque.begin(), opaque.end(), [](const Batch& b) { return !b.key.shadowed; });
@@ -482,6 +494,7 @@ void Renderer::Impl::Frame() {
     }
     lastView = view;
 
+    if (latePresent && shadowMaps[1]) shadowIndex ^= 1;
     if (Valid()) {
         Gather();
         Simulate(view);
@@ -494,10 +507,10 @@ void Renderer::Impl::Frame() {
             mode = light->shadows;
         }
         if (shadowOverride) mode = overrideMode;
-        if (!shadowMap->Valid()) mode = ShadowMode::None;
+        if (!Shadows().Valid()) mode = ShadowMode::None;
         const bool shadows = mode != ShadowMode::None && cam;
         const Mat4 lightViewProj =
-            FitDirectionalShadow(view, lightForward, config.shadowDistance, shadowMap->Size());
+            FitDirectionalShadow(view, lightForward, config.shadowDistance, Shadows().Size());
         if (cam) {
             BuildInstances(view, lightViewProj, shadows);
         } else {
@@ -505,8 +518,10 @@ void Renderer::Impl::Frame() {
             batches.Finish();
         }
         if (shadows) ShadowPass(lightViewProj);
+        if (!target) PresentPending();
         MainPass(view, lightViewProj, lightForward, lightColor, shadows ? mode : ShadowMode::None);
     } else {
+        if (!target) PresentPending();
         glBindFramebuffer(GL_FRAMEBUFFER, target ? target->Framebuffer() : 0);
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);
@@ -524,6 +539,10 @@ void Renderer::Impl::Frame() {
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     glUseProgram(0);
+    if (latePresent && !target) {
+        glFlush();  // the rasteriser starts now, not when the frame is presented
+        presentPending = true;
+    }
     if (const GLenum e = glGetError(); e != GL_NO_ERROR && !warnedGlError) {
         Log::Error(Str("Renderer: GL error 0x", std::hex, e, " in a frame (reported once)"));
         warnedGlError = true;
@@ -564,6 +583,15 @@ void Renderer::SetViewport(int width, int height) {
 }
 
 void Renderer::SetTarget(RenderTarget* target) { _impl->target = target; }
+
+void Renderer::SetLatePresent(std::function<void()> present) {
+    _impl->PresentPending();
+    _impl->latePresent = std::move(present);
+    if (_impl->latePresent && !_impl->shadowMaps[1])
+        _impl->shadowMaps[1] = std::make_unique<ShadowMap>(_impl->config.shadowMapSize);
+}
+
+void Renderer::PresentNow() { _impl->PresentPending(); }
 
 void Renderer::SetCamera(Camera* camera) { _impl->camera = Handle<Camera>(camera); }
 

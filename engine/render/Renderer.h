@@ -69,6 +69,17 @@ public:
     // Draws into `target` instead of the window; null for the window again. The
     // target must outlive its use here.
     void SetTarget(RenderTarget* target);
+    // Presents late. With `present` set (the platform's swap), a frame drawn into the
+    // window is handed to it only when the next frame is about to draw there, after
+    // that frame's shadow pass: a software rasteriser then finishes one frame while the
+    // CPU runs the next one's game step and shadow pass (the shadow map is doubled for
+    // it). `present` is called with the window's framebuffer bound. The caller no
+    // longer presents after Render; setting none (or PresentNow) presents the frame
+    // still waiting, before leaving. Empty (the default): presenting after Render is
+    // the caller's.
+    void SetLatePresent(std::function<void()> present);
+    // Presents the frame waiting for it, if one is.
+    void PresentNow();
     // Looks through `camera` instead of Camera::Main(); null for the main camera.
     void SetCamera(Camera* camera);
     // The light's shadow mode unless overridden (tests and quality settings).

@@ -354,6 +354,42 @@ TEST_F(GlTest, AnUnknownMeshIsDrawnAsABoxAndReportedOnce) {
     EXPECT_TRUE(Red(At(img, {0.45f, 1.45f, 1.5f}, 0))) << "not box-shaped: the corner is missing";
 }
 
+TEST_F(GlTest, PresentedLateEachFrameIsPresentedWholeBeforeTheNextDrawsAndShadowsHold) {
+    // Into the (hidden, 64 x 64) window this time: late presenting is for the window.
+    renderer->SetTarget(nullptr);
+    renderer->SetViewport(64, 64);
+    AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+    AddSun(*tw, {60, 90, 0}, ShadowMode::Soft);
+    AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1});
+    engine::MeshRenderer* post = AddMesh(*tw, "Post", "box", {0, 2, 10}, {1, 4, 1}, {0.5f, 0.5f, 0.5f, 1});
+    std::vector<engine::Image> presented;
+    renderer->SetLatePresent([&] { presented.push_back(engine::ReadFramebuffer(64, 64)); });
+
+    // Frame by frame the post turns red, then blue, and so on; each frame is presented
+    // when the next one starts drawing, with all of its own picture.
+    const Color colours[] = {{0.85f, 0.1f, 0.1f, 1}, {0.1f, 0.2f, 0.9f, 1}, {0.85f, 0.1f, 0.1f, 1}, {0.1f, 0.2f, 0.9f, 1}};
+    for (int i = 0; i < 4; ++i) {
+        post->OwnMaterial().SetColor("_BaseColor", colours[i]);
+        tw->Frame();
+        EXPECT_EQ(presented.size(), static_cast<std::size_t>(i));
+    }
+    renderer->PresentNow();
+    renderer->PresentNow();  // nothing left to present
+    ASSERT_EQ(presented.size(), 4u);
+    const Vec3 postAt = engine::WorldToScreen(View(), {0, 2, 9.5f});
+    const Vec3 shaded = engine::WorldToScreen(View(), {1.8f, 0, 10}), lit = engine::WorldToScreen(View(), {-2, 0, 10});
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const engine::Image& img = presented[static_cast<std::size_t>(i)];
+        const Color c = img.At(static_cast<int>(postAt.x), static_cast<int>(postAt.y));
+        EXPECT_TRUE(i % 2 == 0 ? Red(c) : Blue(c)) << Describe(c);
+        // The shadow map alternates between two textures; both frames show the shadow.
+        EXPECT_LT(Brightness(img.At(static_cast<int>(shaded.x), static_cast<int>(shaded.y))),
+                  0.75f * Brightness(img.At(static_cast<int>(lit.x), static_cast<int>(lit.y))));
+    }
+    renderer->SetLatePresent(nullptr);
+}
+
 TEST_F(GlTest, AfterThreeDPassesRunOnceAFrameOverTheFinishedPicture) {
     BuildPlaza(*tw);
     std::vector<engine::Vec2> sizes;
