@@ -4,6 +4,7 @@
 //
 //   render_frame_bench --scene Arena --width 1280 --height 720 --frames 300
 //   render_frame_bench --scene VuzoruVaredoRozo --png city.png
+//   render_frame_bench --scene VuzoruVaredoRozo --late-present   # presented as the game does
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -49,8 +50,10 @@ int main(int argc, char** argv) {
     cli.add_option("--shadows", shadows, "scene, none, hard or soft")->capture_default_str();
     cli.add_option("--shadow-map", config.shadowMapSize, "Shadow map texels a side")->capture_default_str();
     cli.add_option("--png", png, "Write the last frame to this PNG");
-    bool gles = false;
+    bool gles = false, late = false;
     cli.add_flag("--gles", gles, "Ask for OpenGL ES 3.0 instead of desktop GL");
+    cli.add_flag("--late-present", late,
+                 "Swap each frame when the next starts drawing, as the game does (no wait for the GL)");
     CLI11_PARSE(cli, argc, argv);
 
     engine::Log::SetQuiet(true);
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
     testing_support::TestWorld world({.withPhysics = true});
     engine::Renderer renderer(world.world(), window->IsGles(), config);
     renderer.SetViewport(window->Width(), window->Height());
+    if (late) renderer.SetLatePresent([&window] { window->Swap(); });
     if (shadows == "none") renderer.OverrideShadows(true, engine::ShadowMode::None);
     else if (shadows == "hard") renderer.OverrideShadows(true, engine::ShadowMode::Hard);
     else if (shadows == "soft") renderer.OverrideShadows(true, engine::ShadowMode::Soft);
@@ -89,8 +93,10 @@ int main(int argc, char** argv) {
             if (!stbi_write_png(png.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4))
                 std::fprintf(stderr, "Cannot write %s\n", png.c_str());
         }
-        window->Swap();
-        renderer.WaitForGpu();
+        if (!late) {
+            window->Swap();
+            renderer.WaitForGpu();
+        }
         const auto now = std::chrono::steady_clock::now();
         if (i >= warmup) {
             const engine::RenderStats& s = renderer.Stats();
@@ -100,6 +106,7 @@ int main(int argc, char** argv) {
         }
         last = now;
     }
+    renderer.SetLatePresent(nullptr);
     const engine::ThreadTimes cpuEnd = engine::ThreadTimes::Now();
     world->RemoveSystem(&renderer);
 
@@ -113,8 +120,9 @@ int main(int argc, char** argv) {
                                            [](const Sample& a, const Sample& b) { return a.drawCalls < b.drawCalls; });
     std::printf("GL: %s%s, %dx%d, scene %s, %d frames\n", window->GlVersion().c_str(),
                 window->IsGles() ? " (ES)" : "", window->Width(), window->Height(), scene.c_str(), frames);
-    std::printf("frame ms (step + draw + swap + finish): mean %.2f, median %.2f, p95 %.2f  (%.0f fps)\n", mean,
-                Percentile(frame, 0.5), Percentile(frame, 0.95), 1000.0 / mean);
+    std::printf("frame ms (%s): mean %.2f, median %.2f, p95 %.2f  (%.0f fps)\n",
+                late ? "step + draw, swapped late" : "step + draw + swap + finish", mean, Percentile(frame, 0.5),
+                Percentile(frame, 0.95), 1000.0 / mean);
     std::printf("Render() cpu ms: median %.2f, p95 %.2f\n", Percentile(render, 0.5), Percentile(render, 0.95));
     if (cpuEnd.valid)
         std::printf("cpu ms a frame: main thread %.2f, other threads (the GL's) %.2f\n",
