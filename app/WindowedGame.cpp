@@ -17,6 +17,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ThreadTimes.h"
 #include "engine/ui/OverlayText.h"
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiSystem.h"
@@ -28,6 +29,14 @@ using Clock = std::chrono::steady_clock;
 struct FrameTimes {
     std::vector<double> ms;
     std::vector<int> drawCalls;
+    engine::ThreadTimes firstCpu, lastCpu;  // at the ends of the first and last measured frames
+
+    void Add(double frameMs, int calls) {
+        ms.push_back(frameMs);
+        drawCalls.push_back(calls);
+        lastCpu = engine::ThreadTimes::Now();
+        if (ms.size() == 1) firstCpu = lastCpu;
+    }
     void Print(std::FILE* out) const {
         if (ms.empty()) return;
         std::vector<double> sorted = ms;
@@ -40,12 +49,21 @@ struct FrameTimes {
         std::fprintf(out, "Frames: %zu, mean %.2f ms, 95th percentile %.2f ms, draw calls %.1f a frame\n",
                      ms.size(), sum / static_cast<double>(ms.size()), sorted[p95],
                      calls / static_cast<double>(drawCalls.size()));
+        // What a frame costs whatever else the machine runs: the game's thread, and the
+        // GL's own threads (a software rasteriser's).
+        if (firstCpu.valid && lastCpu.valid && ms.size() > 1) {
+            const double frames = static_cast<double>(ms.size() - 1);
+            std::fprintf(out, "CPU a frame: main thread %.2f ms, other threads %.2f ms\n",
+                         (lastCpu.callingThreadMs - firstCpu.callingThreadMs) / frames,
+                         (lastCpu.otherThreadsMs - firstCpu.otherThreadsMs) / frames);
+        }
     }
 };
 
 }  // namespace
 
 int RunWindowed(const WindowedOptions& o, std::string& error) {
+    engine::KeepFreedHeapMemory();
     engine::WindowConfig wc;
     wc.width = o.width;
     wc.height = o.height;
@@ -73,6 +91,9 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     if (!uiRenderer.Init(window->IsGles(), error)) return 1;
     renderer.AddOverlayPass([&](const engine::OverlayContext& c) { uiRenderer.Draw(world, c.view.width, c.view.height); });
     engine::Platform platform(*window, input);
+    // The swap of a frame waits for its last pixels; presented late, that wait overlaps
+    // the next frame's game step and shadow pass.
+    renderer.SetLatePresent([&platform] { platform.Present(); });
 
     if (!world.LoadSceneNow("Startup")) {
         error = "the start-up scene could not be loaded";
@@ -91,6 +112,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     std::fflush(stdout);
 
     FrameTimes times;
+    // Frames of the loaded scene before measuring; the loading screen's never count.
     const int warmUp = 30;
     int frame = 0;
     auto last = Clock::now();
@@ -115,8 +137,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
         const bool lastFrame = (o.seconds > 0 && world.GetClock().gameTime >= o.seconds) ||
                                (o.benchFrames > 0 && static_cast<int>(times.ms.size()) + 1 >= o.benchFrames &&
                                 frame >= warmUp);
-        if (lastFrame && !o.screenshot.empty()) platform.SaveScreenshot(o.screenshot);
-        platform.Present();
+        if (lastFrame && !o.screenshot.empty()) platform.SaveScreenshot(o.screenshot);  // not presented yet
 
         const double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
         smoothedMs += (frameMs - smoothedMs) * 0.1;
@@ -138,13 +159,13 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
             if (cam && !cam->Object().GetComponent<SpectatorCamera>())
                 cam->Object().AddComponent<SpectatorCamera>()->startAt = o.follow;
         }
-        if (o.benchFrames > 0 && ++frame > warmUp) {
-            times.ms.push_back(frameMs);
-            times.drawCalls.push_back(renderer.Stats().drawCalls);
+        if (o.benchFrames > 0 && load->Done() && ++frame > warmUp) {
+            times.Add(frameMs, renderer.Stats().drawCalls);
             if (static_cast<int>(times.ms.size()) >= o.benchFrames) break;
         }
         if (o.seconds > 0 && world.GetClock().gameTime >= o.seconds) break;
     }
+    renderer.SetLatePresent(nullptr);  // presents the last frame; the platform goes before the renderer
     times.Print(stdout);
     return 0;
 }

@@ -2,11 +2,17 @@
 
 #include <epoxy/gl.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <span>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,9 +45,14 @@ const Vec3 kBelowHorizon{0.52f, 0.55f, 0.58f};
 const Vec3 kAmbientSky{0.42f, 0.47f, 0.55f};
 const Vec3 kAmbientGround{0.30f, 0.28f, 0.25f};
 constexpr float kFogStart = 0.45f;  // of the far clip: where things start to fade into the sky
-// Below this radius on screen (pixels) round meshes are drawn with their low detail;
-// shadows always use it.
+// Below this radius on screen (pixels) round meshes are drawn with their low detail,
+// and below these thicknesses (their radius times their smallest scale, a half-width
+// in pixels or shadow texels) with the tiny, four-sided one. On screen only where it
+// is a fraction of a pixel thick: a figure a pixel or two across would look thinner
+// seen along a diagonal. Shadows use at least the low detail.
 constexpr float kLowDetailPixels = 24;
+constexpr float kTinyDetailPixels = 0.25f;
+constexpr float kTinyDetailShadowTexels = 2;
 
 // When the scene has no light.
 const Vec3 kDefaultSunEuler{50, -30, 0};
@@ -78,15 +89,22 @@ struct Renderer::Impl {
 
     MeshCache meshes;
     TextureCache textures;
-    std::unique_ptr<ShadowMap> shadowMap;
+    // Two when presenting late: a frame's shadow pass must not wait for the previous
+    // frame, still being rasterised, to finish reading its map.
+    std::array<std::unique_ptr<ShadowMap>, 2> shadowMaps;
+    int shadowIndex = 0;
+    ShadowMap& Shadows() const { return *shadowMaps[static_cast<std::size_t>(shadowIndex)]; }
     std::unique_ptr<EffectsPass> effects;
-    unsigned meshProgram = 0, shadowProgram = 0, skyProgram = 0;
+    unsigned shadowProgram = 0, skyProgram = 0;
     unsigned skyVao = 0, instanceBuffer = 0, casterBuffer = 0;
 
-    struct {
-        int viewProj, lightViewProj, normalBias, shadowMode, shadowTexel, shadowDistance, lightDir, lightColor,
-            ambientSky, ambientGround, fogColor, fogRange, cameraPos, cameraForward, unlit;
-    } mesh{};
+    // The mesh shader built for each shadow mode (by ShadowModeIndex).
+    struct MeshProgram {
+        unsigned id = 0;
+        int viewProj, lightViewProj, normalBias, shadowTexel, shadowDistance, lightDir, lightColor, ambientSky,
+            ambientGround, fogColor, fogRange, cameraPos, cameraForward, unlit;
+    };
+    std::array<MeshProgram, 3> meshPrograms{};
     struct {
         int invViewProj, cameraPos, zenith, horizon, below, lightDir, lightColor;
     } sky{};
@@ -116,38 +134,67 @@ struct Renderer::Impl {
     ShadowMode overrideMode = ShadowMode::Soft;
     std::uint64_t simulatedFrame = ~0ull;
     bool warnedNoCamera = false, warnedGlError = false;
+    // A software rasteriser (Mesa's llvmpipe) only starts on queued draws at a flush;
+    // handing it the frame in parts lets it draw one while the CPU queues the next. A
+    // tiling GPU would rather have one pass, so only there.
+    bool flushInParts = false;
+    std::function<void()> latePresent;
+    bool presentPending = false;  // a frame is drawn into the window, not yet presented
+    void PresentPending() {
+        if (!presentPending) return;
+        presentPending = false;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        latePresent();
+    }
 
-    bool Valid() const { return meshProgram && shadowProgram && skyProgram && effects && effects->Valid(); }
+    bool Valid() const {
+        return std::all_of(meshPrograms.begin(), meshPrograms.end(), [](const MeshProgram& p) { return p.id != 0; }) &&
+               shadowProgram && skyProgram && effects && effects->Valid();
+    }
     void Setup();
     void Gather();
     void Simulate(const CameraView& view);
-    void BuildInstances(const CameraView& view, const Frustum& viewVolume, const Frustum& lightVolume, bool shadows);
+    void BuildInstances(const CameraView& view, const Mat4& lightViewProj, bool shadows);
     void ShadowPass(const Mat4& lightViewProj);
     void MainPass(const CameraView& view, const Mat4& lightViewProj, const Vec3& lightForward, const Vec3& lightColor,
                   ShadowMode mode);
-    void SetupMeshProgram(const CameraView& view, const Mat4& lightViewProj, const Vec3& toLight,
-                          const Vec3& lightColor, ShadowMode mode);
-    void DrawBatches(std::span<const Batch> range);
+    void SetupMeshProgram(const MeshProgram& p, const CameraView& view, const Mat4& lightViewProj,
+                          const Vec3& toLight, const Vec3& lightColor);
+    void DrawBatches(std::span<const Batch> range, ShadowMode mode);
     void DrawSky(const CameraView& view, const Vec3& toLight, const Vec3& lightColor);
     void Frame();
 };
 
 void Renderer::Impl::Setup() {
-    meshProgram = CompileProgram("meshes", shaders::kMeshVertex, shaders::kMeshFragment, gles);
-    shadowProgram = CompileProgram("shadows", shaders::kShadowVertex, shaders::kShadowFragment, gles);
-    skyProgram = CompileProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, gles);
-    effects = std::make_unique<EffectsPass>(gles);
-    shadowMap = std::make_unique<ShadowMap>(config.shadowMapSize);
-    if (meshProgram) {
-        auto u = [this](const char* n) { return glGetUniformLocation(meshProgram, n); };
-        mesh = {u("uViewProj"),     u("uLightViewProj"), u("uNormalBias"),   u("uShadowMode"), u("uShadowTexel"),
-                u("uShadowDistance"), u("uLightDir"),    u("uLightColor"),   u("uAmbientSky"), u("uAmbientGround"),
-                u("uFogColor"),     u("uFogRange"),      u("uCameraPos"),    u("uCameraForward"),
-                u("uUnlit")};
-        glUseProgram(meshProgram);
+    for (int mode = 0; mode < 3; ++mode) {
+        const std::string define = "#define SHADOW_MODE " + std::to_string(mode) + "\n";
+        MeshProgram& p = meshPrograms[static_cast<std::size_t>(mode)];
+        p.id = CompileProgram("meshes", define + shaders::kMeshVertex, define + shaders::kMeshFragment, gles);
+        if (!p.id) continue;
+        // Uniforms a mode's shader lacks read -1, which GL ignores.
+        auto u = [&p](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.viewProj = u("uViewProj");
+        p.lightViewProj = u("uLightViewProj");
+        p.normalBias = u("uNormalBias");
+        p.shadowTexel = u("uShadowTexel");
+        p.shadowDistance = u("uShadowDistance");
+        p.lightDir = u("uLightDir");
+        p.lightColor = u("uLightColor");
+        p.ambientSky = u("uAmbientSky");
+        p.ambientGround = u("uAmbientGround");
+        p.fogColor = u("uFogColor");
+        p.fogRange = u("uFogRange");
+        p.cameraPos = u("uCameraPos");
+        p.cameraForward = u("uCameraForward");
+        p.unlit = u("uUnlit");
+        glUseProgram(p.id);
         glUniform1i(u("uTexture"), 0);
         glUniform1i(u("uShadowMap"), 1);
     }
+    shadowProgram = CompileProgram("shadows", shaders::kShadowVertex, shaders::kShadowFragment, gles);
+    skyProgram = CompileProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, gles);
+    effects = std::make_unique<EffectsPass>(gles);
+    shadowMaps[0] = std::make_unique<ShadowMap>(config.shadowMapSize);
     if (skyProgram) {
         auto u = [this](const char* n) { return glGetUniformLocation(skyProgram, n); };
         sky = {u("uInvViewProj"), u("uCameraPos"), u("uZenith"), u("uHorizon"), u("uBelow"), u("uLightDir"),
@@ -155,6 +202,8 @@ void Renderer::Impl::Setup() {
     }
     if (shadowProgram) shadowLightViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
     glUseProgram(0);
+    const auto* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    flushInParts = glRenderer && std::string_view(glRenderer).find("llvmpipe") != std::string_view::npos;
     glGenVertexArrays(1, &skyVao);  // the sky's triangle comes from gl_VertexID alone
     glGenBuffers(1, &instanceBuffer);
     glGenBuffers(1, &casterBuffer);
@@ -211,18 +260,25 @@ void Renderer::Impl::Simulate(const CameraView& view) {
         }
 }
 
-void Renderer::Impl::BuildInstances(const CameraView& view, const Frustum& viewVolume, const Frustum& lightVolume,
-                                    bool shadows) {
+void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightViewProj, bool shadows) {
     batches.Clear();
     casters.Clear();
+    const Frustum viewVolume = FrustumFromMatrix(view.ViewProjection());
+    const Frustum lightVolume = FrustumFromMatrix(lightViewProj);
+    // Metres a shadow texel spans: the light's box maps its side onto 2 in clip space.
+    const float shadowTexel = 2 / std::max(glm::length(Vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0])), 1e-6f) /
+                              static_cast<float>(Shadows().Size());
     // Metres a pixel spans one metre in front of the camera.
     const float pixelAngle =
         2 * std::tan(view.fieldOfView * 0.5f * 3.14159265f / 180) / static_cast<float>(std::max(view.height, 1));
+    const Vec3 forward = view.Forward();
+    const float shadowReach = std::min(config.shadowDistance, view.farClip);
     for (MeshRenderer* mr : renderers) {
         const Transform& t = mr->GetTransform();
         const Vec3 scale = t.LossyScale();
         const float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         if (maxScale < 1e-6f) continue;  // scaled away (a coin before it pops up)
+        const float minScale = std::min({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         const int meshId = meshes.Find(mr->mesh);
         const GpuMesh& gm = meshes.Get(meshId);
         const Material& m = *mr->SharedMaterial();
@@ -231,7 +287,7 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Frustum& viewV
         const bool transparent = color.a < 0.999f || textures.Translucent(textureId);
         if (transparent && color.a < 0.002f) continue;
         const Vec3 position = t.Position();
-        const float radius = gm.radius * maxScale;
+        const float radius = gm.radius * maxScale, thickness = gm.radius * minScale;
         const bool seen = viewVolume.IntersectsSphere(position, radius);
         const bool casts = shadows && mr->castShadows && !transparent && lightVolume.IntersectsSphere(position, radius);
         if (!seen && !casts) continue;
@@ -240,19 +296,29 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Frustum& viewV
                              Vec4(tiling.x, tiling.y, offset.x, offset.y)};
         const float distance = glm::distance(position, view.position);
         if (seen) {
-            // Small on screen: fewer triangles, which a software rasteriser shades one by one.
-            const bool small = radius < kLowDetailPixels * distance * pixelAngle;
-            batches.Add({small ? gm.lowDetail : meshId, textureId, transparent}, d, distance);
+            // Small on screen: fewer triangles, which a software rasteriser sets up one by one.
+            const float metresAPixel = std::max(distance * pixelAngle, 1e-9f);
+            const int detail = thickness < kTinyDetailPixels * metresAPixel ? gm.tinyDetail
+                               : radius < kLowDetailPixels * metresAPixel  ? gm.lowDetail
+                                                                           : meshId;
+            // Wholly past the distance where shadows have faded out, or outside the sun's
+            // box, it is drawn by the shader without shadow lookups: same picture, and
+            // the lookups are most of a pixel's cost.
+            const bool shadowed = shadows && !gm.unlit &&
+                                  glm::dot(position - view.position, forward) - radius < shadowReach &&
+                                  lightVolume.IntersectsSphere(position, radius);
+            batches.Add({detail, textureId, transparent, shadowed}, d, distance);
         }
-        if (casts) casters.Add({gm.lowDetail, 0, false}, d, 0);
+        if (casts)
+            casters.Add({thickness < kTinyDetailShadowTexels * shadowTexel ? gm.tinyDetail : gm.lowDetail, 0, false}, d, 0);
     }
     batches.Finish();
     casters.Finish();
 }
 
 void Renderer::Impl::ShadowPass(const Mat4& lightViewProj) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap->Framebuffer());
-    glViewport(0, 0, shadowMap->Size(), shadowMap->Size());
+    glBindFramebuffer(GL_FRAMEBUFFER, Shadows().Framebuffer());
+    glViewport(0, 0, Shadows().Size(), Shadows().Size());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -277,48 +343,51 @@ void Renderer::Impl::ShadowPass(const Mat4& lightViewProj) {
         glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
         ++stats.shadowDrawCalls;
+        stats.shadowTriangles += static_cast<std::int64_t>(gm.indexCount / 3) * b.count;
         stats.triangles += static_cast<std::int64_t>(gm.indexCount / 3) * b.count;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
 }
 
-void Renderer::Impl::SetupMeshProgram(const CameraView& view, const Mat4& lightViewProj, const Vec3& toLight,
-                                      const Vec3& lightColor, ShadowMode mode) {
+void Renderer::Impl::SetupMeshProgram(const MeshProgram& p, const CameraView& view, const Mat4& lightViewProj,
+                                      const Vec3& toLight, const Vec3& lightColor) {
     const Mat4 viewProj = view.ViewProjection();
     const Vec3 forward = view.Forward();
     const Vec2 fogRange{view.farClip * kFogStart, view.farClip};
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(mesh.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    glUniform1f(mesh.normalBias, 0.04f);
-    glUniform1i(mesh.shadowMode, ShadowModeIndex(mode));
-    glUniform1f(mesh.shadowTexel, 1.0f / static_cast<float>(shadowMap->Size()));
-    glUniform1f(mesh.shadowDistance, std::min(config.shadowDistance, view.farClip));
-    glUniform3fv(mesh.lightDir, 1, &toLight.x);
-    glUniform3fv(mesh.lightColor, 1, &lightColor.x);
-    glUniform3fv(mesh.ambientSky, 1, &kAmbientSky.x);
-    glUniform3fv(mesh.ambientGround, 1, &kAmbientGround.x);
-    glUniform3fv(mesh.fogColor, 1, &kHorizon.x);
-    glUniform2fv(mesh.fogRange, 1, &fogRange.x);
-    glUniform3fv(mesh.cameraPos, 1, &view.position.x);
-    glUniform3fv(mesh.cameraForward, 1, &forward.x);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowMap->Texture());
-    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+    glUniform1f(p.normalBias, 0.04f);
+    glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(Shadows().Size()));
+    glUniform1f(p.shadowDistance, std::min(config.shadowDistance, view.farClip));
+    glUniform3fv(p.lightDir, 1, &toLight.x);
+    glUniform3fv(p.lightColor, 1, &lightColor.x);
+    glUniform3fv(p.ambientSky, 1, &kAmbientSky.x);
+    glUniform3fv(p.ambientGround, 1, &kAmbientGround.x);
+    glUniform3fv(p.fogColor, 1, &kHorizon.x);
+    glUniform2fv(p.fogRange, 1, &fogRange.x);
+    glUniform3fv(p.cameraPos, 1, &view.position.x);
+    glUniform3fv(p.cameraForward, 1, &forward.x);
 }
 
-void Renderer::Impl::DrawBatches(std::span<const Batch> range) {
+void Renderer::Impl::DrawBatches(std::span<const Batch> range, ShadowMode mode) {
+    const MeshProgram* current = nullptr;
     for (const Batch& b : range) {
+        const MeshProgram& p =
+            meshPrograms[static_cast<std::size_t>(b.key.shadowed ? ShadowModeIndex(mode) : 0)];
+        if (&p != current) glUseProgram(p.id);
+        current = &p;
         const GpuMesh& gm = meshes.Get(b.key.mesh);
         if (gm.doubleSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
         glBindTexture(GL_TEXTURE_2D, textures.GlName(b.key.texture));
-        glUniform1f(mesh.unlit, gm.unlit ? 1.0f : 0.0f);
+        glUniform1f(p.unlit, gm.unlit ? 1.0f : 0.0f);
         meshes.BindInstances(b.key.mesh, instanceBuffer, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
         stats.instances += static_cast<int>(b.count);
+        if (&p != &meshPrograms[0]) stats.shadowedInstances += static_cast<int>(b.count);
         stats.triangles += static_cast<std::int64_t>(gm.indexCount / 3) * b.count;
     }
 }
@@ -355,15 +424,36 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
     const auto firstClear = std::find_if(all.begin(), all.end(), [](const Batch& b) { return b.key.transparent; });
     const std::size_t opaqueCount = static_cast<std::size_t>(firstClear - all.begin());
 
-    // Opaque meshes. They wind so that cross(b - a, c - a) points out, which in a
-    // left-handed world seen through a left-handed clip space is clockwise on screen.
+    // Opaque meshes, those with shadow lookups first: the first draw that samples the
+    // shadow map waits until the GL has finished every draw before it, so anything
+    // drawn ahead of it would hold the CPU up while the rasteriser catches up (and
+    // they are the near ones, which early depth tests like). They wind so that
+    // cross(b - a, c - a) points out, which in a left-handed world seen through a
+    // left-handed clip space is clockwise on screen.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    SetupMeshProgram(view, lightViewProj, toLight, lightColor, mode);
-    DrawBatches(all.first(opaqueCount));
+    // Uniforms for the unshadowed shader and the one of this frame's mode.
+    SetupMeshProgram(meshPrograms[0], view, lightViewProj, toLight, lightColor);
+    if (mode != ShadowMode::None)
+        SetupMeshProgram(meshPrograms[static_cast<std::size_t>(ShadowModeIndex(mode))], view, lightViewProj, toLight,
+                         lightColor);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, Shadows().Texture());
+    glActiveTexture(GL_TEXTURE0);
+    const std::span<const Batch> opaque = all.first(opaqueCount);
+    const auto firstUnshadowed = std::find_if(opaque.begin(), opaque.end(), [](const Batch& b) { return !b.key.shadowed; });
+    const std::span<const Batch> nearPart(opaque.begin(), firstUnshadowed), farPart(firstUnshadowed, opaque.end());
+    // The far part in two halves of its instances, for the rasteriser to start on the first.
+    std::size_t farInstances = 0, half = 0;
+    for (const Batch& b : farPart) farInstances += b.count;
+    for (std::size_t seen = 0; half < farPart.size() && 2 * seen < farInstances; ++half) seen += farPart[half].count;
+    for (const std::span<const Batch> part : {nearPart, farPart.first(half), farPart.subspan(half)}) {
+        DrawBatches(part, mode);
+        if (flushInParts && !part.empty()) glFlush();
+    }
 
     // The sky at the far plane, only where the opaque meshes left the depth clear.
     glDepthMask(GL_FALSE);
@@ -373,8 +463,7 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
     // See-through meshes far to near, then the effects: blended, depth-tested, not written.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(meshProgram);
-    DrawBatches(all.subspan(opaqueCount));
+    DrawBatches(all.subspan(opaqueCount), mode);
     glDisable(GL_CULL_FACE);
     const EffectsFrame ef{view, view.ViewProjection(), kHorizon, Vec2(view.farClip * kFogStart, view.farClip)};
     EffectsCounts counts;
@@ -405,6 +494,7 @@ void Renderer::Impl::Frame() {
     }
     lastView = view;
 
+    if (latePresent && shadowMaps[1]) shadowIndex ^= 1;
     if (Valid()) {
         Gather();
         Simulate(view);
@@ -417,19 +507,21 @@ void Renderer::Impl::Frame() {
             mode = light->shadows;
         }
         if (shadowOverride) mode = overrideMode;
-        if (!shadowMap->Valid()) mode = ShadowMode::None;
+        if (!Shadows().Valid()) mode = ShadowMode::None;
         const bool shadows = mode != ShadowMode::None && cam;
         const Mat4 lightViewProj =
-            FitDirectionalShadow(view, lightForward, config.shadowDistance, shadowMap->Size());
+            FitDirectionalShadow(view, lightForward, config.shadowDistance, Shadows().Size());
         if (cam) {
-            BuildInstances(view, FrustumFromMatrix(view.ViewProjection()), FrustumFromMatrix(lightViewProj), shadows);
+            BuildInstances(view, lightViewProj, shadows);
         } else {
             batches.Clear();
             batches.Finish();
         }
         if (shadows) ShadowPass(lightViewProj);
+        if (!target) PresentPending();
         MainPass(view, lightViewProj, lightForward, lightColor, shadows ? mode : ShadowMode::None);
     } else {
+        if (!target) PresentPending();
         glBindFramebuffer(GL_FRAMEBUFFER, target ? target->Framebuffer() : 0);
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);
@@ -447,11 +539,25 @@ void Renderer::Impl::Frame() {
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     glUseProgram(0);
+    if (latePresent && !target) {
+        glFlush();  // the rasteriser starts now, not when the frame is presented
+        presentPending = true;
+    }
     if (const GLenum e = glGetError(); e != GL_NO_ERROR && !warnedGlError) {
         Log::Error(Str("Renderer: GL error 0x", std::hex, e, " in a frame (reported once)"));
         warnedGlError = true;
     }
     stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+void KeepFreedHeapMemory() {
+#if defined(__GLIBC__)
+    // Setting either turns off the library's own threshold tuning, so both are set:
+    // blocks up to 32 MB come from the heap (not a mapping of their own, unmapped when
+    // freed), and the heap's top is given back only past 1 GB.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
 }
 
 Renderer::Renderer(World& world, bool gles, RendererConfig config)
@@ -460,7 +566,8 @@ Renderer::Renderer(World& world, bool gles, RendererConfig config)
 }
 
 Renderer::~Renderer() {
-    if (_impl->meshProgram) glDeleteProgram(_impl->meshProgram);
+    for (const auto& p : _impl->meshPrograms)
+        if (p.id) glDeleteProgram(p.id);
     if (_impl->shadowProgram) glDeleteProgram(_impl->shadowProgram);
     if (_impl->skyProgram) glDeleteProgram(_impl->skyProgram);
     glDeleteVertexArrays(1, &_impl->skyVao);
@@ -476,6 +583,15 @@ void Renderer::SetViewport(int width, int height) {
 }
 
 void Renderer::SetTarget(RenderTarget* target) { _impl->target = target; }
+
+void Renderer::SetLatePresent(std::function<void()> present) {
+    _impl->PresentPending();
+    _impl->latePresent = std::move(present);
+    if (_impl->latePresent && !_impl->shadowMaps[1])
+        _impl->shadowMaps[1] = std::make_unique<ShadowMap>(_impl->config.shadowMapSize);
+}
+
+void Renderer::PresentNow() { _impl->PresentPending(); }
 
 void Renderer::SetCamera(Camera* camera) { _impl->camera = Handle<Camera>(camera); }
 

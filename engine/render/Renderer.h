@@ -23,7 +23,9 @@ struct RenderStats {
     int drawCalls = 0;        // every draw call of the frame, shadow pass included
     int shadowDrawCalls = 0;  // of which in the shadow pass
     int instances = 0;        // mesh instances drawn in the main pass
+    int shadowedInstances = 0;  // of which drawn with shadow lookups (the others lie past the shadows' reach)
     std::int64_t triangles = 0;  // triangles submitted, shadow pass included
+    std::int64_t shadowTriangles = 0;  // of which in the shadow pass
     int particles = 0;
     double cpuMs = 0;         // time spent in Render() on this thread
 };
@@ -44,6 +46,13 @@ struct OverlayContext {
     const RenderStats& stats;
 };
 
+// Keeps freed C heap memory in the process instead of handing it back to the system
+// at every free. A software GL (llvmpipe, what Xvfb and the offscreen driver give)
+// frees and regrows its binning memory every frame; trimming the heap and faulting
+// those pages back in cost a third of the main thread's frame. Process-wide, so the
+// executables call it once at start; does nothing where the C library has no such knob.
+void KeepFreedHeapMemory();
+
 class Renderer : public FrameSystem {
 public:
     // Compiles shaders and builds meshes now; needs a current GL context. `gles`:
@@ -60,6 +69,17 @@ public:
     // Draws into `target` instead of the window; null for the window again. The
     // target must outlive its use here.
     void SetTarget(RenderTarget* target);
+    // Presents late. With `present` set (the platform's swap), a frame drawn into the
+    // window is handed to it only when the next frame is about to draw there, after
+    // that frame's shadow pass: a software rasteriser then finishes one frame while the
+    // CPU runs the next one's game step and shadow pass (the shadow map is doubled for
+    // it). `present` is called with the window's framebuffer bound. The caller no
+    // longer presents after Render; setting none (or PresentNow) presents the frame
+    // still waiting, before leaving. Empty (the default): presenting after Render is
+    // the caller's.
+    void SetLatePresent(std::function<void()> present);
+    // Presents the frame waiting for it, if one is.
+    void PresentNow();
     // Looks through `camera` instead of Camera::Main(); null for the main camera.
     void SetCamera(Camera* camera);
     // The light's shadow mode unless overridden (tests and quality settings).

@@ -39,8 +39,8 @@ void ExpectWellFormed(const MeshData& m) {
 
 TEST(PrimitiveMeshes, EveryNamedMeshBuildsWoundOutwardWithUnitNormals) {
     for (std::string_view name : PrimitiveMeshNames()) {
-        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low}) {
-            SCOPED_TRACE(::testing::Message() << name << (detail == MeshDetail::Low ? " (low detail)" : ""));
+        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low, MeshDetail::Tiny}) {
+            SCOPED_TRACE(::testing::Message() << name << " at detail " << static_cast<int>(detail));
             MeshData m;
             ASSERT_TRUE(BuildPrimitiveMesh(name, m, detail));
             ExpectWellFormed(m);
@@ -50,16 +50,11 @@ TEST(PrimitiveMeshes, EveryNamedMeshBuildsWoundOutwardWithUnitNormals) {
     EXPECT_FALSE(BuildPrimitiveMesh("humanoid", m));
 }
 
-TEST(PrimitiveMeshes, LowDetailHasFewerTrianglesInTheSameBounds) {
+TEST(PrimitiveMeshes, EachLowerDetailHasFewerTrianglesInTheSameBounds) {
     int rounded = 0;
     for (std::string_view name : PrimitiveMeshNames()) {
         if (!HasLowDetail(name)) continue;
         ++rounded;
-        SCOPED_TRACE(std::string(name));
-        MeshData full, low;
-        ASSERT_TRUE(BuildPrimitiveMesh(name, full, MeshDetail::Full));
-        ASSERT_TRUE(BuildPrimitiveMesh(name, low, MeshDetail::Low));
-        EXPECT_LT(low.indices.size() * 2, full.indices.size());
         auto bounds = [](const MeshData& m) {
             Vec3 lo(1e9f), hi(-1e9f);
             for (const MeshVertex& v : m.vertices) {
@@ -68,11 +63,20 @@ TEST(PrimitiveMeshes, LowDetailHasFewerTrianglesInTheSameBounds) {
             }
             return std::pair{lo, hi};
         };
-        const auto [flo, fhi] = bounds(full);
-        const auto [llo, lhi] = bounds(low);
-        EXPECT_LT(glm::distance(flo, llo), 1e-3f);
-        EXPECT_LT(glm::distance(fhi, lhi), 1e-3f);
-        EXPECT_EQ(full.doubleSided, low.doubleSided);
+        const std::pair<MeshDetail, MeshDetail> steps[] = {{MeshDetail::Full, MeshDetail::Low},
+                                                           {MeshDetail::Low, MeshDetail::Tiny}};
+        for (const auto& [finer, coarser] : steps) {
+            SCOPED_TRACE(::testing::Message() << name << " from detail " << static_cast<int>(finer));
+            MeshData fine, coarse;
+            ASSERT_TRUE(BuildPrimitiveMesh(name, fine, finer));
+            ASSERT_TRUE(BuildPrimitiveMesh(name, coarse, coarser));
+            EXPECT_LT(coarse.indices.size() * 3, fine.indices.size() * 2);
+            const auto [flo, fhi] = bounds(fine);
+            const auto [clo, chi] = bounds(coarse);
+            EXPECT_LT(glm::distance(flo, clo), 1e-3f);
+            EXPECT_LT(glm::distance(fhi, chi), 1e-3f);
+            EXPECT_EQ(fine.doubleSided, coarse.doubleSided);
+        }
     }
     EXPECT_GE(rounded, 4);
 }

@@ -174,8 +174,11 @@ TEST_F(ContentScene, TheCityWithSixtyCharactersStaysUnderTwoHundredDrawCalls) {
     EXPECT_GE(Characters().size(), 50u);
     EXPECT_GT(s.instances, 7 * 40) << "the characters' limbs were not drawn";
     EXPECT_LT(s.drawCalls, 200);
-    // Seven times the characters of the arena, about the same draw calls.
-    EXPECT_LT(s.drawCalls, arenaCalls + 10);
+    // Seven times the characters of the arena, about the same draw calls: a batch a
+    // mesh, level of detail and texture, near (with shadow lookups) and far, so the
+    // town's own ten or so textures add a few tens, where a draw call a character
+    // would add sixty.
+    EXPECT_LT(s.drawCalls, arenaCalls + 30);
 }
 
 }  // namespace

@@ -258,19 +258,87 @@ TEST_F(GlTest, ThingsOutOfViewAreNotDrawnButStillCastShadows) {
     EXPECT_LT(Brightness(At(img, inShadow, 2)), 0.75f * Brightness(At(img, inSun, 2)));
 }
 
-TEST_F(GlTest, RoundThingsSmallOnScreenAreDrawnWithFewerTriangles) {
+TEST_F(GlTest, OnlyWhatTheShadowsReachIsDrawnWithShadowLookups) {
+    // The shadows fade out by 70 m (the renderer's default); the camera looks down +z.
+    struct Case {
+        const char* what;
+        Vec3 at, scale;
+        ShadowMode mode;
+        bool shadowed;
+    };
+    const Case cases[] = {
+        {"a box near", {0, 1, 10}, Vec3(2), ShadowMode::Soft, true},
+        {"a box near, hard shadows", {0, 1, 10}, Vec3(2), ShadowMode::Hard, true},
+        {"a box near, no shadows", {0, 1, 10}, Vec3(2), ShadowMode::None, false},
+        {"a box past the shadows' reach", {0, 1, 120}, Vec3(2), ShadowMode::Soft, false},
+        {"a slab from near to far, its middle past the reach", {0, -0.1f, 100}, {8, 0.2f, 140}, ShadowMode::Soft, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWorld({});
+        AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+        AddSun(*tw, {60, 90, 0}, c.mode);
+        AddMesh(*tw, "Thing", "box", c.at, c.scale, {0.5f, 0.5f, 0.5f, 1});
+        Frame();
+        ASSERT_EQ(renderer->Stats().instances, 1);
+        EXPECT_EQ(renderer->Stats().shadowedInstances, c.shadowed ? 1 : 0);
+    }
+
+    // The slab's near part still shows the shadow of a wall standing on it (8 m deep,
+    // so that its shadow is pixels tall 40 m down a flat view).
+    StartWorld({});
+    AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+    AddSun(*tw, {60, 90, 0}, ShadowMode::Soft);
+    AddMesh(*tw, "Slab", "box", {0, -0.1f, 100}, {8, 0.2f, 140}, {0.5f, 0.5f, 0.5f, 1});
+    AddMesh(*tw, "Wall", "box", {0, 2, 40}, {1, 4, 8}, {0.5f, 0.5f, 0.5f, 1});
+    const engine::Image img = Frame();
+    EXPECT_LT(Brightness(At(img, {1.8f, 0, 40}, 1)), 0.75f * Brightness(At(img, {-2, 0, 40}, 1)));
+}
+
+TEST_F(GlTest, RoundThingsSmallOnScreenOrInTheShadowMapAreDrawnWithFewerTriangles) {
+    // A 1 m ball 3 m away is some 50 pixels across, 20 m away 8; a needle 5 cm thick
+    // 60 m away is a quarter of a pixel thick.
+    struct Case {
+        float distance;
+        Vec3 scale;
+        bool visible;
+    };
+    const Case cases[] = {{3, Vec3(1), true}, {20, Vec3(1), true}, {60, {0.05f, 4, 0.05f}, false}};
     std::vector<std::int64_t> triangles;
-    for (float distance : {3.0f, 120.0f}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
         StartWorld({});
         AddCamera(*tw, {0, 1, 0}, {0, 0, 0});
         AddSun(*tw, {50, -30, 0}, ShadowMode::None);
-        AddMesh(*tw, "Ball", "sphere", {0, 1, distance}, Vec3(1), {0.1f, 0.2f, 0.9f, 1});
+        AddMesh(*tw, "Ball", "sphere", {0, 1, c.distance}, c.scale, {0.1f, 0.2f, 0.9f, 1});
         const engine::Image img = Frame();
         ASSERT_EQ(renderer->Stats().instances, 1);
-        EXPECT_TRUE(Blue(At(img, {0, 1, distance}, 0))) << Describe(At(img, {0, 1, distance}, 0));
+        if (c.visible) {
+            EXPECT_TRUE(Blue(At(img, {0, 1, c.distance}, 0))) << Describe(At(img, {0, 1, c.distance}, 0));
+        }
         triangles.push_back(renderer->Stats().triangles);
     }
     EXPECT_GT(triangles[0], 2 * triangles[1]);
+    EXPECT_GT(2 * triangles[1], 3 * triangles[2]);
+
+    // In the shadow map it is the size in shadow texels (some 5 cm here) that counts,
+    // whatever the distance: a big ball casts with the low detail, a rod 10 cm thick
+    // lying along the view with the tiny one, and its shadow still falls.
+    std::vector<std::int64_t> shadowTriangles;
+    std::vector<float> shade;
+    for (const Vec3& size : {Vec3(4), Vec3(0.1f, 4, 0.1f)}) {
+        SCOPED_TRACE(size.x);
+        StartWorld({});
+        AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+        AddSun(*tw, {90, 0, 0}, ShadowMode::Soft);
+        AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1})->castShadows = false;
+        AddMesh(*tw, "Thing", "sphere", {0, 2.5f, 10}, size, {0.5f, 0.5f, 0.5f, 1}, {90, 0, 0});
+        const engine::Image img = Frame();
+        shadowTriangles.push_back(renderer->Stats().shadowTriangles);
+        shade.push_back(Brightness(At(img, {0, 0, 9}, 0)) / Brightness(At(img, {-3, 0, 9}, 2)));
+    }
+    EXPECT_GT(2 * shadowTriangles[0], 3 * shadowTriangles[1]);
+    EXPECT_LT(shade[1], 0.75f) << "no shadow under the rod";
 }
 
 TEST_F(GlTest, AnUnknownMeshIsDrawnAsABoxAndReportedOnce) {
@@ -284,6 +352,42 @@ TEST_F(GlTest, AnUnknownMeshIsDrawnAsABoxAndReportedOnce) {
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(Red(At(img, {0, 1, 2}))) << Describe(At(img, {0, 1, 2}));
     EXPECT_TRUE(Red(At(img, {0.45f, 1.45f, 1.5f}, 0))) << "not box-shaped: the corner is missing";
+}
+
+TEST_F(GlTest, PresentedLateEachFrameIsPresentedWholeBeforeTheNextDrawsAndShadowsHold) {
+    // Into the (hidden, 64 x 64) window this time: late presenting is for the window.
+    renderer->SetTarget(nullptr);
+    renderer->SetViewport(64, 64);
+    AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+    AddSun(*tw, {60, 90, 0}, ShadowMode::Soft);
+    AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1});
+    engine::MeshRenderer* post = AddMesh(*tw, "Post", "box", {0, 2, 10}, {1, 4, 1}, {0.5f, 0.5f, 0.5f, 1});
+    std::vector<engine::Image> presented;
+    renderer->SetLatePresent([&] { presented.push_back(engine::ReadFramebuffer(64, 64)); });
+
+    // Frame by frame the post turns red, then blue, and so on; each frame is presented
+    // when the next one starts drawing, with all of its own picture.
+    const Color colours[] = {{0.85f, 0.1f, 0.1f, 1}, {0.1f, 0.2f, 0.9f, 1}, {0.85f, 0.1f, 0.1f, 1}, {0.1f, 0.2f, 0.9f, 1}};
+    for (int i = 0; i < 4; ++i) {
+        post->OwnMaterial().SetColor("_BaseColor", colours[i]);
+        tw->Frame();
+        EXPECT_EQ(presented.size(), static_cast<std::size_t>(i));
+    }
+    renderer->PresentNow();
+    renderer->PresentNow();  // nothing left to present
+    ASSERT_EQ(presented.size(), 4u);
+    const Vec3 postAt = engine::WorldToScreen(View(), {0, 2, 9.5f});
+    const Vec3 shaded = engine::WorldToScreen(View(), {1.8f, 0, 10}), lit = engine::WorldToScreen(View(), {-2, 0, 10});
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const engine::Image& img = presented[static_cast<std::size_t>(i)];
+        const Color c = img.At(static_cast<int>(postAt.x), static_cast<int>(postAt.y));
+        EXPECT_TRUE(i % 2 == 0 ? Red(c) : Blue(c)) << Describe(c);
+        // The shadow map alternates between two textures; both frames show the shadow.
+        EXPECT_LT(Brightness(img.At(static_cast<int>(shaded.x), static_cast<int>(shaded.y))),
+                  0.75f * Brightness(img.At(static_cast<int>(lit.x), static_cast<int>(lit.y))));
+    }
+    renderer->SetLatePresent(nullptr);
 }
 
 TEST_F(GlTest, AfterThreeDPassesRunOnceAFrameOverTheFinishedPicture) {

@@ -36,10 +36,13 @@ int MeshCache::Make(const std::string& name) {
         return box;
     }
     const int id = Upload(data);
-    int low = id;
+    int low = id, tiny = id;
     if (HasLowDetail(name) && BuildPrimitiveMesh(name, data, MeshDetail::Low)) low = Upload(data);
-    _meshes[static_cast<std::size_t>(id)].lowDetail = low;
-    _meshes[static_cast<std::size_t>(low)].lowDetail = low;
+    if (HasLowDetail(name) && BuildPrimitiveMesh(name, data, MeshDetail::Tiny)) tiny = Upload(data);
+    for (const int level : {id, low, tiny}) {
+        _meshes[static_cast<std::size_t>(level)].lowDetail = low;
+        _meshes[static_cast<std::size_t>(level)].tinyDetail = tiny;
+    }
     _byName[name] = id;
     return id;
 }
@@ -72,7 +75,7 @@ int MeshCache::Upload(const MeshData& data) {
     }
     glBindVertexArray(0);
     const int id = static_cast<int>(_meshes.size());
-    m.lowDetail = id;
+    m.lowDetail = m.tinyDetail = id;
     _meshes.push_back(m);
     return id;
 }

@@ -19,6 +19,7 @@ struct GpuMesh {
     bool unlit = false;
     float radius = 0.87f;  // bounding sphere around the origin before scale
     int lowDetail = -1;    // id of the same mesh with fewer triangles (itself when none)
+    int tinyDetail = -1;   // and with fewer still, for a few pixels or shadow texels
 };
 
 class MeshCache {

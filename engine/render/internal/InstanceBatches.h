@@ -20,11 +20,15 @@ struct InstanceData {
 static_assert(sizeof(InstanceData) == 96);
 
 struct BatchKey {
-    int mesh = 0;
-    int texture = 0;
+    int mesh = 0;      // [Limit: 0..2^30)
+    int texture = 0;   // [Limit: 0..2^31)
     bool transparent = false;
+    bool shadowed = false;  // drawn by the shader that samples the sun's shadow map
+    // Shadowed keys sort before unshadowed ones: the shader changes once a pass, and
+    // the draws that must wait for the shadow map come first (see Renderer::MainPass).
     std::uint64_t Packed() const {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(mesh)) << 33) |
+        return (static_cast<std::uint64_t>(!shadowed) << 62) |
+               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(mesh)) << 32) |
                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(texture)) << 1) | (transparent ? 1u : 0u);
     }
 };

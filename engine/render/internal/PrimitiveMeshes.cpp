@@ -129,15 +129,22 @@ std::vector<ProfilePoint> EllipseArc(float a, float b, float cy, float fromTheta
     return out;
 }
 
-// Segment counts are multiples of four, so the extremes along x and z are vertices.
-void Sphere(Builder& b, bool low) { b.Lathe(EllipseArc(0.5f, 0.5f, 0, 0, kPi, low ? 6 : 12), low ? 8 : 20); }
+// Steps and segments a level of detail: full, low, tiny.
+int Pick(MeshDetail d, int full, int low, int tiny) {
+    return d == MeshDetail::Full ? full : d == MeshDetail::Low ? low : tiny;
+}
 
-void Capsule(Builder& b, bool low) {
+// Segment counts are multiples of four, so the extremes along x and z are vertices.
+// The tiny level is four-sided, for things about a pixel or a shadow texel thick; ends
+// keep their rings, so limbs keep their length.
+void Sphere(Builder& b, MeshDetail d) { b.Lathe(EllipseArc(0.5f, 0.5f, 0, 0, kPi, Pick(d, 12, 6, 4)), Pick(d, 20, 8, 4)); }
+
+void Capsule(Builder& b, MeshDetail d) {
     // Caps a quarter of the height each, so the whole fills a 1 x 1 collider box.
-    auto top = EllipseArc(0.5f, 0.25f, 0.25f, 0, kPi / 2, low ? 2 : 5);
-    auto bottom = EllipseArc(0.5f, 0.25f, -0.25f, kPi / 2, kPi, low ? 2 : 5);
+    auto top = EllipseArc(0.5f, 0.25f, 0.25f, 0, kPi / 2, Pick(d, 5, 2, 2));
+    auto bottom = EllipseArc(0.5f, 0.25f, -0.25f, kPi / 2, kPi, Pick(d, 5, 2, 2));
     top.insert(top.end(), bottom.begin(), bottom.end());
-    b.Lathe(top, low ? 8 : 16);
+    b.Lathe(top, Pick(d, 16, 8, 4));
 }
 
 void Cylinder(Builder& b, float radius, float halfHeight, int segments) {
@@ -161,14 +168,14 @@ void Zone(Builder& b, MeshData& m) {
     b.Move(from, glm::angleAxis(kPi / 2, kRight), Vec3(0));
 }
 
-void Helmet(Builder& b, bool low) {
-    b.Lathe(EllipseArc(0.165f, 0.14f, -0.12f, 0, kPi / 2, low ? 3 : 6), low ? 8 : 16);
-    b.Annulus(-0.12f, 0.15f, 0.2f, low ? 8 : 16);
+void Helmet(Builder& b, MeshDetail d) {
+    b.Lathe(EllipseArc(0.165f, 0.14f, -0.12f, 0, kPi / 2, Pick(d, 6, 3, 2)), Pick(d, 16, 8, 4));
+    b.Annulus(-0.12f, 0.15f, 0.2f, Pick(d, 16, 8, 4));
 }
 
-void Coin(Builder& b, MeshData& m, bool low) {
+void Coin(Builder& b, MeshData& m, MeshDetail d) {
     const std::size_t from = m.vertices.size();
-    Cylinder(b, 0.25f, 0.025f, low ? 8 : 20);
+    Cylinder(b, 0.25f, 0.025f, Pick(d, 20, 8, 4));
     b.Move(from, glm::angleAxis(kPi / 2, kRight), Vec3(0, 0.45f, 0));
 }
 
@@ -194,22 +201,22 @@ bool HasLowDetail(std::string_view name) {
 bool BuildPrimitiveMesh(std::string_view name, MeshData& out, MeshDetail detail) {
     out = MeshData{};
     Builder b(out);
-    const bool low = detail == MeshDetail::Low;
+    const MeshDetail d = detail;
     if (name == "box") b.Box(Vec3(0), Vec3(1));
-    else if (name == "sphere") Sphere(b, low);
-    else if (name == "capsule") Capsule(b, low);
-    else if (name == "cylinder") Cylinder(b, 0.5f, 0.5f, low ? 8 : 20);
+    else if (name == "sphere") Sphere(b, d);
+    else if (name == "capsule") Capsule(b, d);
+    else if (name == "cylinder") Cylinder(b, 0.5f, 0.5f, Pick(d, 20, 8, 4));
     else if (name == "plane") Plane(b);
     else if (name == "dome") {
-        b.Lathe(EllipseArc(1.5f, 0.9f, -0.3f, 0, kPi * 0.45f, low ? 3 : 8), low ? 12 : 20);
+        b.Lathe(EllipseArc(1.5f, 0.9f, -0.3f, 0, kPi * 0.45f, Pick(d, 8, 3, 2)), Pick(d, 20, 12, 8));
         out.doubleSided = true;
     } else if (name == "zone") {
         Zone(b, out);
         out.doubleSided = true;
         out.unlit = true;
-    } else if (name == "coin") Coin(b, out, low);
+    } else if (name == "coin") Coin(b, out, d);
     else if (name == "helmet") {
-        Helmet(b, low);
+        Helmet(b, d);
         out.doubleSided = true;
     } else if (name == "gun") Gun(b);
     else return false;

@@ -36,13 +36,15 @@ struct MeshData {
     float boundingRadius = 0;  // around the origin, metres before scale
 };
 
-// Round meshes come in two levels of detail: the low one for things a few pixels
-// across and for the shadow map, where the software rasteriser's vertex work counts.
-enum class MeshDetail { Full, Low };
+// Round meshes come in three levels of detail: low for things a few tens of pixels
+// across and for the shadow map, tiny (four-sided) for things about a pixel or a
+// shadow texel thick, where the software rasteriser's vertex work counts and facets
+// cannot show.
+enum class MeshDetail { Full, Low, Tiny };
 
 // False for a name that is not in the list above.
 bool BuildPrimitiveMesh(std::string_view name, MeshData& out, MeshDetail detail = MeshDetail::Full);
-// Whether the low level of detail of this mesh differs from the full one.
+// Whether the low and tiny levels of detail of this mesh differ from the full one.
 bool HasLowDetail(std::string_view name);
 std::span<const std::string_view> PrimitiveMeshNames();
 

@@ -4,6 +4,10 @@ namespace engine::render_internal::shaders {
 
 // ---------------------------------------------------------------- lit meshes
 
+// Both stages are compiled once for each shadow mode, with SHADOW_MODE defined in
+// front (0 none, 1 hard, 2 soft): a software rasteriser runs both sides of every
+// branch for every pixel, so a mode chosen by a uniform would pay for the soft
+// shadow's taps everywhere, even on what the sun cannot shadow.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -16,14 +20,16 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iUv;
 
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform float uNormalBias;
 
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vShadow;
+#if SHADOW_MODE != 0
+uniform mat4 uLightViewProj;
+uniform float uNormalBias;
+out vec3 vShadow;
+#endif
 
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -39,8 +45,11 @@ void main() {
     vNormal = n;
     vUv = aUv * iUv.xy + iUv.zw;
     vColor = iColor;
-    // Pushed off the surface along its normal, against acne on lit faces.
-    vShadow = uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0);
+#if SHADOW_MODE != 0
+    // Pushed off the surface along its normal, against acne on lit faces. The sun's
+    // projection is orthographic (w = 1): texture space straight away.
+    vShadow = (uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0)).xyz * 0.5 + 0.5;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -50,13 +59,8 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vShadow;
 
 uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
-uniform int uShadowMode;       // 0 none, 1 hard, 2 soft
-uniform float uShadowTexel;    // 1 / shadow map size
-uniform float uShadowDistance;
 uniform vec3 uLightDir;        // toward the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
@@ -64,23 +68,38 @@ uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;        // start, end (metres from the eye)
 uniform vec3 uCameraPos;
-uniform vec3 uCameraForward;
 uniform float uUnlit;          // 1: colour as is, no light or shadow; set per mesh
 
 layout(location = 0) out vec4 oColor;
 
+#if SHADOW_MODE != 0
+in vec3 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;    // 1 / shadow map size
+uniform float uShadowDistance;
+uniform vec3 uCameraForward;
+
 float Shadow() {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    if (uShadowMode == 1) return texture(uShadowMap, p);
+    vec3 p = vShadow;
+#if SHADOW_MODE == 1
+    float s = texture(uShadowMap, p);
+#else
     // Four taps, each a filtered 2 x 2 comparison: sixteen texels, an edge about three
-    // texels soft, at a cost a software rasteriser can carry over the whole screen.
+    // texels soft.
     vec2 d = vec2(0.75 * uShadowTexel);
-    return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-d.x, -d.y), p.z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(d.x, -d.y), p.z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(-d.x, d.y), p.z)) +
-                   texture(uShadowMap, vec3(p.xy + vec2(d.x, d.y), p.z)));
+    float s = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-d.x, -d.y), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(d.x, -d.y), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(-d.x, d.y), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(d.x, d.y), p.z)));
+#endif
+    // Outside the sun's box nothing is known to shadow it. A select, not an early
+    // return: the taps are taken either way.
+    bool outside = p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0;
+    float depth = dot(vWorld - uCameraPos, uCameraForward);
+    s = mix(s, 1.0, smoothstep(uShadowDistance * 0.85, uShadowDistance, depth));
+    return outside ? 1.0 : s;
 }
+#endif
 
 void main() {
     // No discard: it would turn off early depth testing for every opaque mesh, and
@@ -89,14 +108,11 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, uLightDir), 0.0);
-    float shadow = 1.0;
-    if (uShadowMode != 0 && ndl > 0.0) {
-        shadow = Shadow();
-        float depth = dot(vWorld - uCameraPos, uCameraForward);
-        shadow = mix(shadow, 1.0, smoothstep(uShadowDistance * 0.85, uShadowDistance, depth));
-    }
+#if SHADOW_MODE != 0
+    ndl *= Shadow();
+#endif
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 lit = base.rgb * (ambient + uLightColor * (ndl * shadow));
+    vec3 lit = base.rgb * (ambient + uLightColor * ndl);
     lit = mix(lit, base.rgb, uUnlit);
     float fog = smoothstep(uFogRange.x, uFogRange.y, distance(vWorld, uCameraPos));
     oColor = vec4(mix(lit, uFogColor, fog), base.a);
@@ -125,20 +141,24 @@ void main() {}
 // ---------------------------------------------------------------- sky
 
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vRay;
 void main() {
     // One triangle over the whole screen at the far plane: drawn after the opaque
     // meshes, it only colours the pixels they left empty.
     vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-    vNdc = p;
+    // The eye's ray to the far plane under this corner. Across the far plane that
+    // point moves linearly with the screen position, so the interpolated ray is exact
+    // and the pixels need no matrix of their own.
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = far.xyz / far.w - uCameraPos;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uBelow;
@@ -146,11 +166,15 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
-    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.6)) : mix(uHorizon, uBelow, min(-dir.y * 4.0, 1.0));
-    float sun = max(dot(dir, uLightDir), 0.0);
-    c += uLightColor * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);
+    vec3 dir = normalize(vRay);
+    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(max(dir.y, 0.0), 0.6))
+                          : mix(uHorizon, uBelow, min(-dir.y * 4.0, 1.0));
+    // The sun's disc and glow, sun^400 and sun^12, by squaring: a software rasteriser
+    // pays a logarithm and an exponential for every pow.
+    float s = max(dot(dir, uLightDir), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
+    float s128 = s64 * s64, s256 = s128 * s128;
+    c += uLightColor * (s256 * s128 * s16 * 0.8 + s8 * s4 * 0.12);
     oColor = vec4(c, 1.0);
 }
 )";
