@@ -18,8 +18,8 @@ void SpectatorCamera::Start() {
     const Vec3 e = GetTransform().EulerAngles();
     _yaw = e.y;
     _pitch = e.x > 180 ? e.x - 360 : e.x;
+    _skipsLeft = startAt;
     NextTarget();
-    for (int i = 0; i < startAt; ++i) NextTarget();
 }
 
 void SpectatorCamera::NextTarget() {
@@ -63,6 +63,9 @@ void SpectatorCamera::Follow(float dt) {
         c = _target.Get();
         if (!c) return;
     }
+    // The first one followed: skip on to the one asked for, once the roster is made.
+    for (; _skipsLeft > 0; --_skipsLeft) NextTarget();
+    c = _target.Get();
     if (c->death && (_deadFor += dt) > 2.5f) NextTarget();
     c = _target.Get();
     const engine::Transform& t = c->GetTransform();

@@ -33,6 +33,7 @@ private:
 
     engine::Handle<CharacterParameters> _target;
     bool _free = false;
+    int _skipsLeft = 0;   // of startAt, still to skip once someone is there
     float _deadFor = 0;  // seconds the followed character has been dead
     float _yaw = 0, _pitch = 25;
 };
