@@ -31,11 +31,12 @@ struct FrameTimes {
     std::vector<int> drawCalls;
     engine::ThreadTimes firstCpu, lastCpu;  // at the ends of the first and last measured frames
 
-    void Add(double frameMs, int calls) {
+    // Reads the thread times only at the ends: reading them costs a directory walk.
+    void Add(double frameMs, int calls, bool last) {
         ms.push_back(frameMs);
         drawCalls.push_back(calls);
-        lastCpu = engine::ThreadTimes::Now();
-        if (ms.size() == 1) firstCpu = lastCpu;
+        if (ms.size() == 1) firstCpu = engine::ThreadTimes::Now();
+        if (last) lastCpu = engine::ThreadTimes::Now();
     }
     void Print(std::FILE* out) const {
         if (ms.empty()) return;
@@ -115,6 +116,9 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     // Frames of the loaded scene before measuring; the loading screen's never count.
     const int warmUp = 30;
     int frame = 0;
+    bool measured = false;  // the frame before this one is to be measured
+    int measuredCalls = 0;
+    engine::Handle<engine::Camera> watched;
     auto last = Clock::now();
     double smoothedMs = 16.7;
     while (!platform.QuitRequested()) {
@@ -130,17 +134,23 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
                 engine::DebugDraw::Enabled = nav->DebugView();
             }
 
+        // A frame's time runs from its start to the next one's: its step, its present
+        // (presented late, in the next frame's drawing) and the loop's own work.
         const auto now = Clock::now();
-        const float dt = std::chrono::duration<float>(now - last).count();
+        const double frameMs = std::chrono::duration<double, std::milli>(now - last).count();
         last = now;
-        world.Step(o.benchFrames > 0 ? 1.0f / 60.0f : dt);
+        if (measured) {
+            times.Add(frameMs, measuredCalls, static_cast<int>(times.ms.size()) + 1 >= o.benchFrames);
+            if (static_cast<int>(times.ms.size()) >= o.benchFrames) break;
+        }
+        smoothedMs += (frameMs - smoothedMs) * 0.1;
+        world.Step(o.benchFrames > 0 ? 1.0f / 60.0f : static_cast<float>(frameMs / 1000));
+        measured = o.benchFrames > 0 && load->Done() && ++frame > warmUp;
+        measuredCalls = renderer.Stats().drawCalls;
         const bool lastFrame = (o.seconds > 0 && world.GetClock().gameTime >= o.seconds) ||
-                               (o.benchFrames > 0 && static_cast<int>(times.ms.size()) + 1 >= o.benchFrames &&
-                                frame >= warmUp);
+                               (measured && static_cast<int>(times.ms.size()) + 1 >= o.benchFrames);
         if (lastFrame && !o.screenshot.empty()) platform.SaveScreenshot(o.screenshot);  // not presented yet
 
-        const double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
-        smoothedMs += (frameMs - smoothedMs) * 0.1;
         if (overlay.Visible()) {
             const engine::RenderStats& s = renderer.Stats();
             overlay.SetText(engine::Str("fps ", static_cast<int>(1000.0 / smoothedMs + 0.5), "   frame ",
@@ -154,14 +164,15 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
         }
         if (load->Done()) {
             reporter.Observe(world);
-            // Watch the match once there is someone to watch.
-            engine::Camera* cam = engine::Camera::Main();
-            if (cam && !cam->Object().GetComponent<SpectatorCamera>())
-                cam->Object().AddComponent<SpectatorCamera>()->startAt = o.follow;
-        }
-        if (o.benchFrames > 0 && load->Done() && ++frame > warmUp) {
-            times.Add(frameMs, renderer.Stats().drawCalls);
-            if (static_cast<int>(times.ms.size()) >= o.benchFrames) break;
+            // Watch the match once there is someone to watch. The main camera is looked
+            // for again only when the one watched goes: the look-up walks every component.
+            engine::Camera* cam = watched.Get();
+            if (!cam || !cam->Enabled() || !cam->Object().ActiveInHierarchy()) {
+                cam = engine::Camera::Main();
+                if (cam && !cam->Object().GetComponent<SpectatorCamera>())
+                    cam->Object().AddComponent<SpectatorCamera>()->startAt = o.follow;
+                watched = engine::Handle<engine::Camera>(cam);
+            }
         }
         if (o.seconds > 0 && world.GetClock().gameTime >= o.seconds) break;
     }

@@ -121,6 +121,7 @@ struct Renderer::Impl {
     std::vector<TrailRenderer*> trailRenderers;
     std::vector<LaserBeam*> lasers;
     Light* light = nullptr;
+    Camera* mainCamera = nullptr;  // what Camera::Main() would say, without a walk of its own
 
     std::vector<std::pair<int, OverlayPass>> overlays;
     int nextOverlay = 1;
@@ -216,6 +217,7 @@ void Renderer::Impl::Gather() {
     trailRenderers.clear();
     lasers.clear();
     light = nullptr;
+    mainCamera = nullptr;
     // One walk over the live components; the casts are cheaper than one walk a type.
     for (Component* c : world.FindObjectsOfType<Component>()) {
         if (!c->Enabled()) continue;
@@ -224,6 +226,8 @@ void Renderer::Impl::Gather() {
         else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) trailRenderers.push_back(tr);
         else if (auto* lb = dynamic_cast<LaserBeam*>(c)) lasers.push_back(lb);
         else if (auto* l = dynamic_cast<Light*>(c); l && !light) light = l;
+        else if (auto* cam = dynamic_cast<Camera*>(c); cam && !mainCamera && cam->Object().CompareTag("MainCamera"))
+            mainCamera = cam;
         // Figures are posed only when looked at: this is where they are.
         else if (auto* pose = dynamic_cast<HumanoidPose*>(c)) pose->Apply();
     }
@@ -481,7 +485,8 @@ void Renderer::Impl::Frame() {
     const int width = std::max(target ? target->Width() : viewportWidth, 1);
     const int height = std::max(target ? target->Height() : viewportHeight, 1);
     Camera* cam = camera.Get();
-    if (!cam) cam = Camera::Main();
+    if (Valid()) Gather();
+    if (!cam) cam = Valid() ? mainCamera : Camera::Main();
     CameraView view;
     view.width = width;
     view.height = height;
@@ -496,7 +501,6 @@ void Renderer::Impl::Frame() {
 
     if (latePresent && shadowMaps[1]) shadowIndex ^= 1;
     if (Valid()) {
-        Gather();
         Simulate(view);
         Vec3 lightForward = QuatFromEuler(kDefaultSunEuler) * kForward;
         Vec3 lightColor{1, 0.97f, 0.9f};
