@@ -13,7 +13,7 @@
 //   BM_WalkersAmongRagdolls/N  the same with the 20 living walking to and fro among
 //                          the dead at 3 m/s, as bots will
 //   BM_FallingRagdolls/N   the first second after N die in one frame: "Time" is for
-//                          the 60 frames, "frame_us" per frame
+//                          the 60 frames, "per_frame" per frame
 //
 // As in crowd_bench, `--count-frames F --dead N [--phase settled|walking|falling]`
 // instead sets up the case (settled by default) and runs its F frames inside
@@ -250,8 +250,9 @@ void BM_FallingRagdolls(benchmark::State& state) {
         town.reset();
         state.ResumeTiming();
     }
-    state.counters["frame_us"] =
-        benchmark::Counter(kFrames * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per frame (shown with its SI prefix: "420u" is 420 us).
+    state.counters["per_frame"] =
+        benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Instruction counting: see the header.
