@@ -106,6 +106,15 @@ bool Frustum::IntersectsSphere(const Vec3& center, float radius) const {
     return true;
 }
 
+bool Frustum::IntersectsSweptSphere(const Vec3& center, float radius, const Vec3& direction, float length) const {
+    for (const Vec4& p : planes) {
+        const float start = glm::dot(Vec3(p), center) + p.w;
+        const float end = start + length * glm::dot(Vec3(p), direction);
+        if (std::max(start, end) < -radius) return false;
+    }
+    return true;
+}
+
 Frustum FrustumFromMatrix(const Mat4& m) {
     // Planes from the rows of the clip matrix (glm stores columns).
     auto row = [&m](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };

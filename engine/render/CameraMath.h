@@ -70,6 +70,9 @@ struct Frustum {
     std::array<Vec4, 6> planes{};
     // False only when the sphere lies wholly outside one plane (conservative).
     bool IntersectsSphere(const Vec3& center, float radius) const;
+    // The same for the sphere swept `length` metres along the unit `direction`: all a
+    // sphere lit along `direction` can shadow, so false means it shadows nothing inside.
+    bool IntersectsSweptSphere(const Vec3& center, float radius, const Vec3& direction, float length) const;
 };
 Frustum FrustumFromMatrix(const Mat4& viewProjection);
 

@@ -155,7 +155,7 @@ struct Renderer::Impl {
     void Setup();
     void Gather();
     void Simulate(const CameraView& view);
-    void BuildInstances(const CameraView& view, const Mat4& lightViewProj, bool shadows);
+    void BuildInstances(const CameraView& view, const Mat4& lightViewProj, const Vec3& lightForward, bool shadows);
     void ShadowPass(const Mat4& lightViewProj);
     void MainPass(const CameraView& view, const Mat4& lightViewProj, const Vec3& lightForward, const Vec3& lightColor,
                   ShadowMode mode);
@@ -264,7 +264,8 @@ void Renderer::Impl::Simulate(const CameraView& view) {
         }
 }
 
-void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightViewProj, bool shadows) {
+void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightViewProj, const Vec3& lightForward,
+                                    bool shadows) {
     batches.Clear();
     casters.Clear();
     const Frustum viewVolume = FrustumFromMatrix(view.ViewProjection());
@@ -277,6 +278,15 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
         2 * std::tan(view.fieldOfView * 0.5f * 3.14159265f / 180) / static_cast<float>(std::max(view.height, 1));
     const Vec3 forward = view.Forward();
     const float shadowReach = std::min(config.shadowDistance, view.farClip);
+    // What receives shadows: the view up to where they have faded out. A caster in the
+    // sun's box whose shadow cannot reach it (behind the camera, its shadow falling
+    // away) is left out of the shadow pass.
+    Frustum receivers = viewVolume;
+    receivers.planes[5] = Vec4(-forward, glm::dot(forward, view.position) + shadowReach);
+    const Vec3 shadowDirection = NormalizedOrZero(lightForward);  // the way shadows fall
+    // The sun's box depth: the longest a shadow inside it can be.
+    const float shadowLength =
+        2 / std::max(glm::length(Vec3(lightViewProj[0][2], lightViewProj[1][2], lightViewProj[2][2])), 1e-6f);
     for (MeshRenderer* mr : renderers) {
         const Transform& t = mr->GetTransform();
         const Vec3 scale = t.LossyScale();
@@ -293,7 +303,8 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
         const Vec3 position = t.Position();
         const float radius = gm.radius * maxScale, thickness = gm.radius * minScale;
         const bool seen = viewVolume.IntersectsSphere(position, radius);
-        const bool casts = shadows && mr->castShadows && !transparent && lightVolume.IntersectsSphere(position, radius);
+        const bool casts = shadows && mr->castShadows && !transparent && lightVolume.IntersectsSphere(position, radius) &&
+                           receivers.IntersectsSweptSphere(position, radius, shadowDirection, shadowLength);
         if (!seen && !casts) continue;
         const Vec2 tiling = m.GetTextureScale(kBaseMap), offset = m.GetTextureOffset(kBaseMap);
         const InstanceData d{ModelMatrix(position, t.Rotation(), scale), ToVec4(color),
@@ -516,7 +527,7 @@ void Renderer::Impl::Frame() {
         const Mat4 lightViewProj =
             FitDirectionalShadow(view, lightForward, config.shadowDistance, Shadows().Size());
         if (cam) {
-            BuildInstances(view, lightViewProj, shadows);
+            BuildInstances(view, lightViewProj, lightForward, shadows);
         } else {
             batches.Clear();
             batches.Finish();

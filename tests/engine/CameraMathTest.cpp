@@ -1,7 +1,8 @@
 // Camera maths: points on the view axis land on the screen centre, offsets keep their
 // side (a mirrored projection shows here), the field of view reaches the screen edges,
 // screen rays and world-to-screen invert each other, the clip matrices the renderer
-// draws with agree with WorldToScreen, and frustum tests keep what the camera sees.
+// draws with agree with WorldToScreen, and frustum tests keep what the camera sees
+// (swept spheres too: what a shadow caster reaches).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -187,6 +188,37 @@ TEST(CameraMath, TheFrustumKeepsWhatTheCameraSees) {
         ExpectNear(engine::WorldToScreen(v, corners[0]), Vec3(0, 0, 1), 1e-2f);
         ExpectNear(engine::WorldToScreen(v, corners[6]), Vec3(p.width, p.height, 100), 1e-1f);
         for (const Vec3& c : corners) EXPECT_TRUE(f.IntersectsSphere(c, 1e-2f));
+    }
+}
+
+TEST(CameraMath, ASweptSphereMeetsTheFrustumWhereItsPathDoes) {
+    // What a caster can shadow: the sphere swept along the way the light goes.
+    struct Probe {
+        const char* what;
+        Vec3 local, direction;  // in the camera's frame
+        float radius, length;
+        bool inside;
+    };
+    const Probe probes[] = {
+        {"in view", {0, 0, 10}, {1, 0, 0}, 0.1f, 5, true},
+        {"behind, swept into view", {0, 0, -5}, {0, 0, 1}, 0.5f, 10, true},
+        {"behind, swept away", {0, 0, -5}, {0, 0, -1}, 0.5f, 10, false},
+        {"beside, swept across", {40, 0, 10}, {-1, 0, 0}, 1, 50, true},
+        {"beside, swept short of it", {40, 0, 10}, {-1, 0, 0}, 1, 20, false},
+        {"beside, swept away", {40, 0, 10}, {1, 0, 0}, 1, 50, false},
+        {"past the far plane, swept back", {0, 0, 600}, {0, 0, -1}, 1, 200, true},
+        {"above, swept down past it", {0, 30, 20}, {0, -1, 0}, 1, 60, true},
+        {"not swept at all", {0, 30, 20}, {0, -1, 0}, 1, 0, false},
+    };
+    for (const Pose& p : kPoses) {
+        const CameraView v = ViewOf(p);
+        const engine::Frustum f = engine::FrustumFromMatrix(v.ViewProjection());
+        for (const Probe& pr : probes) {
+            SCOPED_TRACE(::testing::Message() << p.name << ": " << pr.what);
+            EXPECT_EQ(f.IntersectsSweptSphere(v.position + v.rotation * pr.local, pr.radius, v.rotation * pr.direction,
+                                              pr.length),
+                      pr.inside);
+        }
     }
 }
 

@@ -258,6 +258,22 @@ TEST_F(GlTest, ThingsOutOfViewAreNotDrawnButStillCastShadows) {
     EXPECT_LT(Brightness(At(img, inShadow, 2)), 0.75f * Brightness(At(img, inSun, 2)));
 }
 
+TEST_F(GlTest, CastersOutOfViewCastOnlyWhereTheirShadowsCanFallInView) {
+    // The sun comes from -x, 60 degrees up. Two plates 55 m up, far out of view left and
+    // right: the left one's shadow falls 32 m to the right, into view; the right one's
+    // away from it.
+    AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+    AddSun(*tw, {60, 90, 0}, ShadowMode::Soft);
+    AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {80, 1, 60}, {0.5f, 0.5f, 0.5f, 1})->castShadows = false;
+    AddMesh(*tw, "LeftPlate", "box", {-40, 55, 10}, {4, 0.2f, 4}, {0.5f, 0.5f, 0.5f, 1});
+    AddMesh(*tw, "RightPlate", "box", {40, 55, 10}, {4, 0.2f, 4}, {0.5f, 0.5f, 0.5f, 1});
+    const engine::Image img = Frame();
+    EXPECT_EQ(renderer->Stats().instances, 1) << "only the floor is in view";
+    EXPECT_EQ(renderer->Stats().shadowTriangles, 12) << "one plate casts";
+    const Vec3 inShadow{-40 + 55 / std::tan(60 * 3.14159265f / 180), 0, 10};
+    EXPECT_LT(Brightness(At(img, inShadow, 1)), 0.75f * Brightness(At(img, inShadow + Vec3(5, 0, 0), 1)));
+}
+
 TEST_F(GlTest, OnlyWhatTheShadowsReachIsDrawnWithShadowLookups) {
     // The shadows fade out by 70 m (the renderer's default); the camera looks down +z.
     struct Case {
