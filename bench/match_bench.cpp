@@ -63,9 +63,10 @@ void AddBots(engine::World& w, int count) {
     engine::Random random(99);
     static const char* kTemplates[] = {"BotRunner", "BotSoldier", "BotHeavy"};
     for (int i = 0; i < count; ++i) {
-        engine::SceneObject* o = w.Instantiate(kTemplates[i % 3]);
-        o->GetTransform().SetPosition({random.Range(-140.0f, 140.0f), random.Range(35.0f, 60.0f),
-                                       random.Range(-140.0f, 140.0f)});
+        // Made where it starts: made at the origin first, the whole crowd would pair up
+        // there in the broadphase before the first step took it apart.
+        const engine::Vec3 at{random.Range(-140.0f, 140.0f), random.Range(35.0f, 60.0f), random.Range(-140.0f, 140.0f)};
+        engine::SceneObject* o = w.Instantiate(kTemplates[i % 3], at, engine::Quat(1, 0, 0, 0));
         o->GetTransform().SetLocalEulerAngles({0, random.Range(0.0f, 360.0f), 0});
         auto* cp = o->GetComponent<CharacterParameters>();
         roster->Characters.push_back(CharactersManager::CharacterRef(cp));
@@ -118,13 +119,22 @@ int Profile(int characters, float seconds) {
     w->Profiler().SetEnabled(true);
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
+    double worst = 0;
+    int worstFrame = 0;
     while (w->GetClock().gameTime < seconds) {
+        const auto before = std::chrono::steady_clock::now();
         w->StepFixed();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+        if (ms > worst) {
+            worst = ms;
+            worstFrame = frames;
+        }
         ++frames;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d characters, %d frames, %.3f ms a frame, %zu alive\n%s", characters, frames, wall * 1000 / frames,
-                CharactersManager::Instance()->Characters.size(), w->Profiler().Format(30).c_str());
+    std::printf("%d characters, %d frames, %.3f ms a frame (worst %.1f ms, frame %d), %zu alive\n%s", characters,
+                frames, wall * 1000 / frames, worst, worstFrame, CharactersManager::Instance()->Characters.size(),
+                w->Profiler().Format(30).c_str());
     return 0;
 }
 

@@ -1,15 +1,13 @@
 #include "engine/physics/ProxyPairCache.h"
 
-#include <algorithm>
-
 namespace engine::physics_detail {
 
 btBroadphasePair* ProxyPairCache::addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
     const int before = getNumOverlappingPairs();
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
     if (getNumOverlappingPairs() > before) {  // new, not found or filtered out
-        _partners[a].push_back(b);
-        _partners[b].push_back(a);
+        Remember(a, b);
+        Remember(b, a);
     }
     return pair;
 }
@@ -24,11 +22,25 @@ void* ProxyPairCache::removeOverlappingPair(btBroadphaseProxy* a, btBroadphasePr
     return info;
 }
 
-void ProxyPairCache::Forget(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+void ProxyPairCache::Remember(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+    std::vector<btBroadphaseProxy*>& list = _partners[a];
+    _place[{a, b}] = list.size();
+    list.push_back(b);
+}
+
+void ProxyPairCache::Forget(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+    const auto place = _place.find({a, b});
+    if (place == _place.end()) return;
+    const std::size_t i = place->second;
+    _place.erase(place);
     auto it = _partners.find(a);
-    if (it == _partners.end()) return;
     std::vector<btBroadphaseProxy*>& list = it->second;
-    list.erase(std::find(list.begin(), list.end(), b));
+    // The last partner takes the place of the one leaving.
+    if (i + 1 != list.size()) {
+        list[i] = list.back();
+        _place[{a, list[i]}] = i;
+    }
+    list.pop_back();
     if (list.empty()) _partners.erase(it);
 }
 

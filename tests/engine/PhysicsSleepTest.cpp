@@ -320,5 +320,57 @@ TEST(PhysicsSleep, ABodyFallsWhenWhatItRestsOnGoes) {
     }
 }
 
+// Bodies made in one place pair with each other all at once (a crowd made at the origin
+// and then sent to its places); each pair must leave cleanly whatever order they go
+// in, or a body moved or destroyed later still counts partners it no longer has (and
+// frozen bodies next to a partner it does have are never thawed).
+TEST(PhysicsSleep, ACrowdMadeInOnePlaceSeparatesCleanly) {
+    struct Row {
+        const char* name;
+        int count;
+        int destroyEvery;  // every n-th, counted from the middle out; 0: none
+    };
+    const Row rows[] = {{"moved apart", 24, 0}, {"every third destroyed", 24, 3}, {"all but a few destroyed", 24, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PhysicsScene s;
+        s.Ground();
+        std::vector<SceneObject*> crowd;
+        for (int i = 0; i < r.count; ++i) {
+            SceneObject* o = s.Sphere("Ball" + std::to_string(i), {0, 0.4f, 0}, 0.4f);
+            Body(o);
+            crowd.push_back(o);
+        }
+        // The middle ones go first: their places in the others' partner lists are
+        // neither the first nor the last.
+        std::vector<SceneObject*> kept;
+        for (int k = 0; k < r.count; ++k) {
+            const int i = (r.count / 2 + (k % 2 ? -(k + 1) / 2 : k / 2) + r.count) % r.count;
+            SceneObject* o = crowd[static_cast<std::size_t>(i)];
+            if (r.destroyEvery && k % r.destroyEvery == 0 && k + 3 < r.count) {
+                s.tw->Destroy(o);
+            } else {
+                o->GetTransform().SetPosition({static_cast<float>(i % 6) * 3, 2, static_cast<float>(i / 6) * 3});
+                kept.push_back(o);
+            }
+        }
+        ASSERT_FALSE(kept.empty());
+        s.tw.Seconds(4);  // asleep long enough to freeze
+        for (SceneObject* o : kept) {
+            EXPECT_NEAR(o->GetTransform().Position().y, 0.4f, 0.05f) << o->Name() << " rests on the ground";
+            EXPECT_TRUE(o->GetComponent<Rigidbody>()->IsSleeping()) << o->Name();
+        }
+        // A ball dropped onto one of them off its centre pushes it aside: the frozen
+        // one thawed when the falling one's box reached it.
+        SceneObject* target = kept.front();
+        const Vec3 at = target->GetTransform().Position();
+        SceneObject* drop = s.Sphere("Drop", at + Vec3(0.3f, 1.5f, 0), 0.4f);
+        Body(drop, 5);
+        s.tw.Seconds(3);
+        EXPECT_GT(glm::length(target->GetTransform().Position() - at), 0.05f) << "the one hit moved";
+        EXPECT_NEAR(drop->GetTransform().Position().y, 0.4f, 0.1f) << "the dropped one came down beside it";
+    }
+}
+
 }  // namespace
 }  // namespace physics_tests
