@@ -64,6 +64,27 @@ TYPED_TEST(Probes, ThingsAppearWhereTheCameraPutsThem) {
     EXPECT_LT(img.At(kWidth / 2, kHeight - 1).r, img.At(kWidth / 2, kHeight / 2 + 40).r);
 }
 
+TYPED_TEST(Probes, ASlabReachingPastTheShadowsIsDrawnWholeInBothItsParts) {
+    // 140 m of slab from 30 m ahead: drawn up to the shadows' 70 m reach and beyond it
+    // through two clip matrices and two shares of the window's depth.
+    AddCamera(*this->tw, {0, 2.5f, -2}, {8, 0, 0});
+    AddSun(*this->tw, {60, 90, 0}, ShadowMode::Soft);
+    AddMesh(*this->tw, "Slab", "box", {0, -0.1f, 100}, {8, 0.2f, 140}, {0.5f, 0.5f, 0.5f, 1});
+    AddMesh(*this->tw, "Post", "box", {0, 2, 90}, {2, 4, 2}, {0.8f, 0.15f, 0.1f, 1});
+    // Just under the slab's top, so hidden by it if the depths of the parts agree.
+    AddMesh(*this->tw, "Buried", "box", {-2, -0.15f, 110}, {3, 0.2f, 3}, {0.8f, 0.15f, 0.1f, 1});
+    const engine::Image img = this->Frame();
+    EXPECT_EQ(this->renderer->Stats().instances, 4);
+    const int x = static_cast<int>(engine::WorldToScreen(this->View(), {-2, 0, 70}).x);
+    const int from = static_cast<int>(engine::WorldToScreen(this->View(), {-2, 0, 40}).y);
+    const int to = static_cast<int>(engine::WorldToScreen(this->View(), {-2, 0, 100}).y);  // before the fog
+    for (int y = from; y <= to; ++y) EXPECT_TRUE(Grey(img.At(x, y))) << "row " << y << ": " << Describe(img.At(x, y));
+    // A post wholly beyond the reach (drawn through the whole view's matrix) stands on
+    // the slab's far part, in front of it in depth.
+    for (float y : {0.5f, 2.0f}) EXPECT_TRUE(Red(this->At(img, {0, y, 89}))) << y << ": " << Describe(this->At(img, {0, y, 89}));
+    EXPECT_TRUE(Grey(this->At(img, {-2, 0, 110}))) << Describe(this->At(img, {-2, 0, 110}));
+}
+
 TEST_F(GlTest, ShadowsDarkenWhatTheyCoverAndNothingElse) {
     struct Case {
         ShadowMode mode;
