@@ -162,6 +162,14 @@ struct Renderer::Impl {
     void SetupMeshProgram(const MeshProgram& p, const CameraView& view, const Mat4& lightViewProj,
                           const Vec3& toLight, const Vec3& lightColor);
     void DrawBatches(std::span<const Batch> range, ShadowMode mode);
+    // Clip matrices and window depths of the three depth ranges (DepthRange), this
+    // frame: the two parts of the view each map onto their share of the window's
+    // depth, so their depths are those of the whole view and all three mix.
+    std::array<Mat4, 3> rangeViewProj{};
+    std::array<Vec2, 3> rangeDepths{};
+    bool splitAtShadowReach = false;
+    void SetRanges(const CameraView& view);
+    void SetDepthRange(const Vec2& depths) const;
     void DrawSky(const CameraView& view, const Vec3& toLight, const Vec3& lightColor);
     void Frame();
 };
@@ -319,10 +327,18 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
             // Wholly past the distance where shadows have faded out, or outside the sun's
             // box, it is drawn by the shader without shadow lookups: same picture, and
             // the lookups are most of a pixel's cost.
-            const bool shadowed = shadows && !gm.unlit &&
-                                  glm::dot(position - view.position, forward) - radius < shadowReach &&
-                                  lightVolume.IntersectsSphere(position, radius);
-            batches.Add({detail, textureId, transparent, shadowed}, d, distance);
+            const float nearest = glm::dot(position - view.position, forward) - radius;
+            const bool shadowed =
+                shadows && !gm.unlit && nearest < shadowReach && lightVolume.IntersectsSphere(position, radius);
+            if (shadowed && !transparent && splitAtShadowReach && nearest + 2 * radius > shadowReach) {
+                // Reaching past it (the fields, long streets): drawn twice, clipped at the
+                // reach, the far side without lookups. See-through things stay whole, to
+                // blend in order.
+                batches.Add({detail, textureId, false, true, DepthRange::UpToShadowReach}, d, distance);
+                batches.Add({detail, textureId, false, false, DepthRange::BeyondShadowReach}, d, distance);
+            } else {
+                batches.Add({detail, textureId, transparent, shadowed}, d, distance);
+            }
         }
         if (casts)
             casters.Add({thickness < kTinyDetailShadowTexels * shadowTexel ? gm.tinyDetail : gm.lowDetail, 0, false}, d, 0);
@@ -386,13 +402,43 @@ void Renderer::Impl::SetupMeshProgram(const MeshProgram& p, const CameraView& vi
     glUniform3fv(p.cameraForward, 1, &forward.x);
 }
 
+void Renderer::Impl::SetRanges(const CameraView& view) {
+    const float n = view.nearClip, f = view.farClip, reach = std::min(config.shadowDistance, f);
+    // Window depth of a distance along the view, as the whole view's projection puts it.
+    auto depth = [n, f](float z) { return 0.5f * ((f + n) / (f - n) - 2 * f * n / ((f - n) * z)) + 0.5f; };
+    splitAtShadowReach = reach > 2 * n && reach < 0.99f * f;
+    // The two parts overlap a little, so that no pixel falls between their clipped edges.
+    const float overlap = 0.005f * reach;
+    const Mat4 v = view.View();
+    rangeViewProj[0] = view.ViewProjection();
+    rangeDepths[0] = {0, 1};
+    if (!splitAtShadowReach) return;
+    rangeViewProj[1] = PerspectiveMatrix(view.fieldOfView, view.Aspect(), n, reach + overlap) * v;
+    rangeDepths[1] = {0, depth(reach + overlap)};
+    rangeViewProj[2] = PerspectiveMatrix(view.fieldOfView, view.Aspect(), reach - overlap, f) * v;
+    rangeDepths[2] = {depth(reach - overlap), 1};
+}
+
+void Renderer::Impl::SetDepthRange(const Vec2& depths) const {
+    if (gles) glDepthRangef(depths.x, depths.y);
+    else glDepthRange(depths.x, depths.y);
+}
+
 void Renderer::Impl::DrawBatches(std::span<const Batch> range, ShadowMode mode) {
     const MeshProgram* current = nullptr;
+    int currentRange = -1;
     for (const Batch& b : range) {
         const MeshProgram& p =
             meshPrograms[static_cast<std::size_t>(b.key.shadowed ? ShadowModeIndex(mode) : 0)];
         if (&p != current) glUseProgram(p.id);
+        const int depthRange = static_cast<int>(b.key.range);
+        if (&p != current || depthRange != currentRange) {
+            const auto r = static_cast<std::size_t>(depthRange);
+            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &rangeViewProj[r][0][0]);
+            if (depthRange != currentRange) SetDepthRange(rangeDepths[r]);
+        }
         current = &p;
+        currentRange = depthRange;
         const GpuMesh& gm = meshes.Get(b.key.mesh);
         if (gm.doubleSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
@@ -469,6 +515,7 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
         DrawBatches(part, mode);
         if (flushInParts && !part.empty()) glFlush();
     }
+    SetDepthRange(rangeDepths[0]);
 
     // The sky at the far plane, only where the opaque meshes left the depth clear.
     glDepthMask(GL_FALSE);
@@ -527,6 +574,7 @@ void Renderer::Impl::Frame() {
         const Mat4 lightViewProj =
             FitDirectionalShadow(view, lightForward, config.shadowDistance, Shadows().Size());
         if (cam) {
+            SetRanges(view);
             BuildInstances(view, lightViewProj, lightForward, shadows);
         } else {
             batches.Clear();

@@ -64,6 +64,27 @@ TYPED_TEST(Probes, ThingsAppearWhereTheCameraPutsThem) {
     EXPECT_LT(img.At(kWidth / 2, kHeight - 1).r, img.At(kWidth / 2, kHeight / 2 + 40).r);
 }
 
+TYPED_TEST(Probes, ASlabReachingPastTheShadowsIsDrawnWholeInBothItsParts) {
+    // 140 m of slab from 30 m ahead: drawn up to the shadows' 70 m reach and beyond it
+    // through two clip matrices and two shares of the window's depth.
+    AddCamera(*this->tw, {0, 2.5f, -2}, {8, 0, 0});
+    AddSun(*this->tw, {60, 90, 0}, ShadowMode::Soft);
+    AddMesh(*this->tw, "Slab", "box", {0, -0.1f, 100}, {8, 0.2f, 140}, {0.5f, 0.5f, 0.5f, 1});
+    AddMesh(*this->tw, "Post", "box", {0, 2, 90}, {2, 4, 2}, {0.8f, 0.15f, 0.1f, 1});
+    // Just under the slab's top, so hidden by it if the depths of the parts agree.
+    AddMesh(*this->tw, "Buried", "box", {-2, -0.15f, 110}, {3, 0.2f, 3}, {0.8f, 0.15f, 0.1f, 1});
+    const engine::Image img = this->Frame();
+    EXPECT_EQ(this->renderer->Stats().instances, 4);
+    const int x = static_cast<int>(engine::WorldToScreen(this->View(), {-2, 0, 70}).x);
+    const int from = static_cast<int>(engine::WorldToScreen(this->View(), {-2, 0, 40}).y);
+    const int to = static_cast<int>(engine::WorldToScreen(this->View(), {-2, 0, 100}).y);  // before the fog
+    for (int y = from; y <= to; ++y) EXPECT_TRUE(Grey(img.At(x, y))) << "row " << y << ": " << Describe(img.At(x, y));
+    // A post wholly beyond the reach (drawn through the whole view's matrix) stands on
+    // the slab's far part, in front of it in depth.
+    for (float y : {0.5f, 2.0f}) EXPECT_TRUE(Red(this->At(img, {0, y, 89}))) << y << ": " << Describe(this->At(img, {0, y, 89}));
+    EXPECT_TRUE(Grey(this->At(img, {-2, 0, 110}))) << Describe(this->At(img, {-2, 0, 110}));
+}
+
 TEST_F(GlTest, ShadowsDarkenWhatTheyCoverAndNothingElse) {
     struct Case {
         ShadowMode mode;
@@ -264,7 +285,7 @@ TEST_F(GlTest, CastersOutOfViewCastOnlyWhereTheirShadowsCanFallInView) {
     // away from it.
     AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
     AddSun(*tw, {60, 90, 0}, ShadowMode::Soft);
-    AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {80, 1, 60}, {0.5f, 0.5f, 0.5f, 1})->castShadows = false;
+    AddMesh(*tw, "Floor", "box", {0, -0.5f, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1})->castShadows = false;
     AddMesh(*tw, "LeftPlate", "box", {-40, 55, 10}, {4, 0.2f, 4}, {0.5f, 0.5f, 0.5f, 1});
     AddMesh(*tw, "RightPlate", "box", {40, 55, 10}, {4, 0.2f, 4}, {0.5f, 0.5f, 0.5f, 1});
     const engine::Image img = Frame();
@@ -276,18 +297,20 @@ TEST_F(GlTest, CastersOutOfViewCastOnlyWhereTheirShadowsCanFallInView) {
 
 TEST_F(GlTest, OnlyWhatTheShadowsReachIsDrawnWithShadowLookups) {
     // The shadows fade out by 70 m (the renderer's default); the camera looks down +z.
+    // What reaches across that distance is drawn twice, clipped there.
     struct Case {
         const char* what;
         Vec3 at, scale;
         ShadowMode mode;
-        bool shadowed;
+        int drawn, shadowed;
     };
     const Case cases[] = {
-        {"a box near", {0, 1, 10}, Vec3(2), ShadowMode::Soft, true},
-        {"a box near, hard shadows", {0, 1, 10}, Vec3(2), ShadowMode::Hard, true},
-        {"a box near, no shadows", {0, 1, 10}, Vec3(2), ShadowMode::None, false},
-        {"a box past the shadows' reach", {0, 1, 120}, Vec3(2), ShadowMode::Soft, false},
-        {"a slab from near to far, its middle past the reach", {0, -0.1f, 100}, {8, 0.2f, 140}, ShadowMode::Soft, true},
+        {"a box near", {0, 1, 10}, Vec3(2), ShadowMode::Soft, 1, 1},
+        {"a box near, hard shadows", {0, 1, 10}, Vec3(2), ShadowMode::Hard, 1, 1},
+        {"a box near, no shadows", {0, 1, 10}, Vec3(2), ShadowMode::None, 1, 0},
+        {"a box past the shadows' reach", {0, 1, 120}, Vec3(2), ShadowMode::Soft, 1, 0},
+        {"a slab from near to far, its middle past the reach", {0, -0.1f, 100}, {8, 0.2f, 140}, ShadowMode::Soft, 2, 1},
+        {"the same slab, no shadows", {0, -0.1f, 100}, {8, 0.2f, 140}, ShadowMode::None, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,19 +319,32 @@ TEST_F(GlTest, OnlyWhatTheShadowsReachIsDrawnWithShadowLookups) {
         AddSun(*tw, {60, 90, 0}, c.mode);
         AddMesh(*tw, "Thing", "box", c.at, c.scale, {0.5f, 0.5f, 0.5f, 1});
         Frame();
-        ASSERT_EQ(renderer->Stats().instances, 1);
-        EXPECT_EQ(renderer->Stats().shadowedInstances, c.shadowed ? 1 : 0);
+        EXPECT_EQ(renderer->Stats().instances, c.drawn);
+        EXPECT_EQ(renderer->Stats().shadowedInstances, c.shadowed);
     }
 
     // The slab's near part still shows the shadow of a wall standing on it (8 m deep,
-    // so that its shadow is pixels tall 40 m down a flat view).
-    StartWorld({});
-    AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
-    AddSun(*tw, {60, 90, 0}, ShadowMode::Soft);
-    AddMesh(*tw, "Slab", "box", {0, -0.1f, 100}, {8, 0.2f, 140}, {0.5f, 0.5f, 0.5f, 1});
-    AddMesh(*tw, "Wall", "box", {0, 2, 40}, {1, 4, 8}, {0.5f, 0.5f, 0.5f, 1});
-    const engine::Image img = Frame();
+    // so that its shadow is pixels tall 40 m down a flat view); its two parts meet
+    // without a gap, and beyond the reach it looks as it does without shadows.
+    std::vector<engine::Image> pictures;
+    for (ShadowMode mode : {ShadowMode::Soft, ShadowMode::None}) {
+        StartWorld({});
+        AddCamera(*tw, {0, 2.5f, -2}, {8, 0, 0});
+        AddSun(*tw, {60, 90, 0}, mode);
+        AddMesh(*tw, "Slab", "box", {0, -0.1f, 100}, {8, 0.2f, 140}, {0.5f, 0.5f, 0.5f, 1});
+        AddMesh(*tw, "Wall", "box", {0, 2, 40}, {1, 4, 8}, {0.5f, 0.5f, 0.5f, 1});
+        pictures.push_back(Frame());
+    }
+    const engine::Image& img = pictures[0];
     EXPECT_LT(Brightness(At(img, {1.8f, 0, 40}, 1)), 0.75f * Brightness(At(img, {-2, 0, 40}, 1)));
+    const int x = static_cast<int>(engine::WorldToScreen(View(), {-2, 0, 70}).x);
+    const int from = static_cast<int>(engine::WorldToScreen(View(), {-2, 0, 60}).y);
+    const int to = static_cast<int>(engine::WorldToScreen(View(), {-2, 0, 85}).y);
+    for (int y = from; y <= to; ++y) EXPECT_TRUE(Grey(img.At(x, y))) << "a gap at row " << y << ": " << Describe(img.At(x, y));
+    for (float z : {80.0f, 110.0f}) {
+        const Color with = At(img, {-2, 0, z}, 0), without = At(pictures[1], {-2, 0, z}, 0);
+        EXPECT_NEAR(Brightness(with), Brightness(without), 0.01f) << z << " m: " << Describe(with) << " vs " << Describe(without);
+    }
 }
 
 TEST_F(GlTest, RoundThingsSmallOnScreenOrInTheShadowMapAreDrawnWithFewerTriangles) {

@@ -19,16 +19,22 @@ struct InstanceData {
 };
 static_assert(sizeof(InstanceData) == 96);
 
+// The part of the view's depth a batch is drawn in: all of it, or only up to or only
+// beyond the distance where shadows have faded out (an instance reaching across it is
+// drawn in both, clipped there, its far side without shadow lookups).
+enum class DepthRange : std::uint8_t { Whole, UpToShadowReach, BeyondShadowReach };
+
 struct BatchKey {
-    int mesh = 0;      // [Limit: 0..2^30)
-    int texture = 0;   // [Limit: 0..2^31)
+    int mesh = 0;      // [Limit: 0..2^29)
+    int texture = 0;   // [Limit: 0..2^30)
     bool transparent = false;
     bool shadowed = false;  // drawn by the shader that samples the sun's shadow map
+    DepthRange range = DepthRange::Whole;
     // Shadowed keys sort before unshadowed ones: the shader changes once a pass, and
     // the draws that must wait for the shadow map come first (see Renderer::MainPass).
     std::uint64_t Packed() const {
-        return (static_cast<std::uint64_t>(!shadowed) << 62) |
-               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(mesh)) << 32) |
+        return (static_cast<std::uint64_t>(!shadowed) << 62) | (static_cast<std::uint64_t>(range) << 60) |
+               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(mesh)) << 31) |
                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(texture)) << 1) | (transparent ? 1u : 0u);
     }
 };
