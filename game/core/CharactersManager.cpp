@@ -55,14 +55,11 @@ engine::SceneObject* CharactersManager::Spawn(const engine::TemplateRef& tmpl,
     // Draw order per character: socket (taken already), template, height, yaw.
     const float lift = random.Range(-2.0f, 5.0f);
     const float yaw = random.Range(0.0f, 360.0f);
-    engine::SceneObject* o = GetWorld().Instantiate(tmpl.name);
-    if (!o) return nullptr;
-    engine::Transform& t = o->GetTransform();
+    // Made where it starts: made at the origin and moved, every character would first
+    // pair with every other one there in the physics.
     const engine::SceneObject* s = socket.Get();
-    if (s) t.SetPosition(s->GetTransform().Position());
-    t.Translate(engine::kUp * lift, engine::Space::Self);
-    t.SetLocalEulerAngles({0, yaw, 0});
-    return o;
+    const engine::Vec3 at = (s ? s->GetTransform().Position() : engine::Vec3(0)) + engine::kUp * lift;
+    return GetWorld().Instantiate(tmpl.name, at, engine::QuatFromEuler({0, yaw, 0}));
 }
 
 void CharactersManager::Generate() {
