@@ -169,7 +169,8 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
             engine::Camera* cam = watched.Get();
             if (!cam || !cam->Enabled() || !cam->Object().ActiveInHierarchy()) {
                 cam = engine::Camera::Main();
-                if (cam && !cam->Object().GetComponent<SpectatorCamera>()) cam->Object().AddComponent<SpectatorCamera>();
+                if (cam && !cam->Object().GetComponent<SpectatorCamera>())
+                    cam->Object().AddComponent<SpectatorCamera>();
                 watched = engine::Handle<engine::Camera>(cam);
             }
         }
