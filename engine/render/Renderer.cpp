@@ -279,8 +279,9 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
     const Frustum viewVolume = FrustumFromMatrix(view.ViewProjection());
     const Frustum lightVolume = FrustumFromMatrix(lightViewProj);
     // Metres a shadow texel spans: the light's box maps its side onto 2 in clip space.
-    const float shadowTexel = 2 / std::max(glm::length(Vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0])), 1e-6f) /
-                              static_cast<float>(Shadows().Size());
+    const Vec3 lightRowX(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0]);
+    const float shadowTexel =
+        2 / std::max(glm::length(lightRowX), 1e-6f) / static_cast<float>(Shadows().Size());
     // Metres a pixel spans one metre in front of the camera.
     const float pixelAngle =
         2 * std::tan(view.fieldOfView * 0.5f * 3.14159265f / 180) / static_cast<float>(std::max(view.height, 1));
@@ -311,7 +312,8 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
         const Vec3 position = t.Position();
         const float radius = gm.radius * maxScale, thickness = gm.radius * minScale;
         const bool seen = viewVolume.IntersectsSphere(position, radius);
-        const bool casts = shadows && mr->castShadows && !transparent && lightVolume.IntersectsSphere(position, radius) &&
+        const bool casts = shadows && mr->castShadows && !transparent &&
+                           lightVolume.IntersectsSphere(position, radius) &&
                            receivers.IntersectsSweptSphere(position, radius, shadowDirection, shadowLength);
         if (!seen && !casts) continue;
         const Vec2 tiling = m.GetTextureScale(kBaseMap), offset = m.GetTextureOffset(kBaseMap);
@@ -340,8 +342,10 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
                 batches.Add({detail, textureId, transparent, shadowed}, d, distance);
             }
         }
-        if (casts)
-            casters.Add({thickness < kTinyDetailShadowTexels * shadowTexel ? gm.tinyDetail : gm.lowDetail, 0, false}, d, 0);
+        if (casts) {
+            const int detail = thickness < kTinyDetailShadowTexels * shadowTexel ? gm.tinyDetail : gm.lowDetail;
+            casters.Add({detail, 0, false}, d, 0);
+        }
     }
     batches.Finish();
     casters.Finish();
@@ -505,7 +509,8 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
     glBindTexture(GL_TEXTURE_2D, Shadows().Texture());
     glActiveTexture(GL_TEXTURE0);
     const std::span<const Batch> opaque = all.first(opaqueCount);
-    const auto firstUnshadowed = std::find_if(opaque.begin(), opaque.end(), [](const Batch& b) { return !b.key.shadowed; });
+    const auto firstUnshadowed =
+        std::find_if(opaque.begin(), opaque.end(), [](const Batch& b) { return !b.key.shadowed; });
     const std::span<const Batch> nearPart(opaque.begin(), firstUnshadowed), farPart(firstUnshadowed, opaque.end());
     // The far part in two halves of its instances, for the rasteriser to start on the first.
     std::size_t farInstances = 0, half = 0;
@@ -573,8 +578,8 @@ void Renderer::Impl::Frame() {
         const bool shadows = mode != ShadowMode::None && cam;
         const Mat4 lightViewProj =
             FitDirectionalShadow(view, lightForward, config.shadowDistance, Shadows().Size());
+        SetRanges(view);
         if (cam) {
-            SetRanges(view);
             BuildInstances(view, lightViewProj, lightForward, shadows);
         } else {
             batches.Clear();

@@ -190,6 +190,39 @@ TEST(InstanceBatches, OneBatchPerMeshTextureAndBlendSeeThroughLastFarToNear) {
     }
 }
 
+TEST(InstanceBatches, ShadowedOpaqueBatchesComeFirstAndEachDepthRangeIsABatchOfItsOwn) {
+    // The renderer draws the batches with shadow lookups first (the first to sample the
+    // shadow map waits for all before it) and switches clip matrices by depth range.
+    InstanceBatches b;
+    const BatchKey keys[] = {
+        {1, 0, false, false, DepthRange::Whole},
+        {1, 0, false, true, DepthRange::UpToShadowReach},
+        {2, 0, false, true, DepthRange::Whole},
+        {1, 0, false, false, DepthRange::BeyondShadowReach},
+        {1, 0, true, true, DepthRange::Whole},
+        {1, 0, false, true, DepthRange::Whole},
+        {1, 0, false, false, DepthRange::Whole},
+    };
+    for (const BatchKey& k : keys) b.Add(k, InstanceData{}, 1);
+    b.Finish();
+    const auto batches = b.Batches();
+    ASSERT_EQ(batches.size(), 6u);  // the two unshadowed whole-range keys of mesh 1 share one
+    bool seenUnshadowed = false;
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        const BatchKey& k = batches[i].key;
+        SCOPED_TRACE(i);
+        if (k.transparent) {
+            EXPECT_EQ(i, batches.size() - 1) << "see-through last";
+            continue;
+        }
+        if (!k.shadowed) seenUnshadowed = true;
+        else EXPECT_FALSE(seenUnshadowed) << "a shadowed batch after an unshadowed one";
+        // One batch per mesh, texture, shadowing and range.
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(batches[j].key.Packed(), k.Packed());
+    }
+}
+
 TEST(ShadowFit, TheSunsBoxHoldsTheViewAndTheCastersTowardTheSun) {
     engine::CameraView v;
     v.position = {0, 32, -34};

@@ -81,7 +81,8 @@ TYPED_TEST(Probes, ASlabReachingPastTheShadowsIsDrawnWholeInBothItsParts) {
     for (int y = from; y <= to; ++y) EXPECT_TRUE(Grey(img.At(x, y))) << "row " << y << ": " << Describe(img.At(x, y));
     // A post wholly beyond the reach (drawn through the whole view's matrix) stands on
     // the slab's far part, in front of it in depth.
-    for (float y : {0.5f, 2.0f}) EXPECT_TRUE(Red(this->At(img, {0, y, 89}))) << y << ": " << Describe(this->At(img, {0, y, 89}));
+    for (float y : {0.5f, 2.0f})
+        EXPECT_TRUE(Red(this->At(img, {0, y, 89}))) << y << ": " << Describe(this->At(img, {0, y, 89}));
     EXPECT_TRUE(Grey(this->At(img, {-2, 0, 110}))) << Describe(this->At(img, {-2, 0, 110}));
 }
 
@@ -340,10 +341,12 @@ TEST_F(GlTest, OnlyWhatTheShadowsReachIsDrawnWithShadowLookups) {
     const int x = static_cast<int>(engine::WorldToScreen(View(), {-2, 0, 70}).x);
     const int from = static_cast<int>(engine::WorldToScreen(View(), {-2, 0, 60}).y);
     const int to = static_cast<int>(engine::WorldToScreen(View(), {-2, 0, 85}).y);
-    for (int y = from; y <= to; ++y) EXPECT_TRUE(Grey(img.At(x, y))) << "a gap at row " << y << ": " << Describe(img.At(x, y));
+    for (int y = from; y <= to; ++y)
+        EXPECT_TRUE(Grey(img.At(x, y))) << "a gap at row " << y << ": " << Describe(img.At(x, y));
     for (float z : {80.0f, 110.0f}) {
         const Color with = At(img, {-2, 0, z}, 0), without = At(pictures[1], {-2, 0, z}, 0);
-        EXPECT_NEAR(Brightness(with), Brightness(without), 0.01f) << z << " m: " << Describe(with) << " vs " << Describe(without);
+        EXPECT_NEAR(Brightness(with), Brightness(without), 0.01f)
+            << z << " m: " << Describe(with) << " vs " << Describe(without);
     }
 }
 
@@ -419,7 +422,8 @@ TEST_F(GlTest, PresentedLateEachFrameIsPresentedWholeBeforeTheNextDrawsAndShadow
 
     // Frame by frame the post turns red, then blue, and so on; each frame is presented
     // when the next one starts drawing, with all of its own picture.
-    const Color colours[] = {{0.85f, 0.1f, 0.1f, 1}, {0.1f, 0.2f, 0.9f, 1}, {0.85f, 0.1f, 0.1f, 1}, {0.1f, 0.2f, 0.9f, 1}};
+    const Color red{0.85f, 0.1f, 0.1f, 1}, blue{0.1f, 0.2f, 0.9f, 1};
+    const Color colours[] = {red, blue, red, blue};
     for (int i = 0; i < 4; ++i) {
         post->OwnMaterial().SetColor("_BaseColor", colours[i]);
         tw->Frame();

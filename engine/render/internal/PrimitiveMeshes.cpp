@@ -137,7 +137,9 @@ int Pick(MeshDetail d, int full, int low, int tiny) {
 // Segment counts are multiples of four, so the extremes along x and z are vertices.
 // The tiny level is four-sided, for things about a pixel or a shadow texel thick; ends
 // keep their rings, so limbs keep their length.
-void Sphere(Builder& b, MeshDetail d) { b.Lathe(EllipseArc(0.5f, 0.5f, 0, 0, kPi, Pick(d, 12, 6, 4)), Pick(d, 20, 8, 4)); }
+void Sphere(Builder& b, MeshDetail d) {
+    b.Lathe(EllipseArc(0.5f, 0.5f, 0, 0, kPi, Pick(d, 12, 6, 4)), Pick(d, 20, 8, 4));
+}
 
 void Capsule(Builder& b, MeshDetail d) {
     // Caps a quarter of the height each, so the whole fills a 1 x 1 collider box.
