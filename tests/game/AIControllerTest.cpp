@@ -11,6 +11,7 @@
 #include "game/ai/EnemyController.h"
 #include "game/ai/IdleLogic.h"
 #include "game/core/CharactersManager.h"
+#include "tests/game/BotTableSupport.h"
 #include "tests/support/TestWorld.h"
 
 namespace ai_tests {
@@ -22,14 +23,6 @@ using AIModule::EnemyLogic;
 using AIModule::EnemyLogicStep;
 using AIModule::ILogic;
 
-EnemyLogicStep Step(EnemyLogic type, int priority, float minTime = 5, bool onlyItself = false) {
-    EnemyLogicStep s;
-    s.LogicType = type;
-    s.Priority = priority;
-    s.MinTimeForNextLogic = minTime;
-    s.OnlyChangeItself = onlyItself;
-    return s;
-}
 
 // What the stand-in behaviours did, in order.
 struct Journal {

@@ -18,6 +18,7 @@
 #include "game/core/CharactersManager.h"
 #include "game/core/Parachute.h"
 #include "game/weapons/WeaponController.h"
+#include "tests/game/BotTableSupport.h"
 #include "tests/game/CombatFixture.h"
 
 namespace ai_tests {
@@ -49,13 +50,6 @@ public:
     engine::SceneObject* block = nullptr;
 };
 
-EnemyLogicStep Step(EnemyLogic type, int priority, float minTime = 5) {
-    EnemyLogicStep s;
-    s.LogicType = type;
-    s.Priority = priority;
-    s.MinTimeForNextLogic = minTime;
-    return s;
-}
 
 TEST(EnemyController, LandsOnTheStreetOrARoofThenArmsWalksInAndStartsTheBrain) {
     struct Case {
