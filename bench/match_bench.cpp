@@ -121,6 +121,11 @@ int Profile(int characters, float seconds) {
     int frames = 0;
     double worst = 0;
     int worstFrame = 0;
+    // The cost moves through a match (landing, the first fights, the few left): a line
+    // per 10 s of game time shows where.
+    constexpr int kWindowFrames = 600;
+    std::string timeline;
+    double windowMs = 0;
     while (w->GetClock().gameTime < seconds) {
         const auto before = std::chrono::steady_clock::now();
         w->StepFixed();
@@ -129,12 +134,19 @@ int Profile(int characters, float seconds) {
             worst = ms;
             worstFrame = frames;
         }
-        ++frames;
+        windowMs += ms;
+        if (++frames % kWindowFrames == 0) {
+            char line[96];
+            std::snprintf(line, sizeof line, "  %4.0f s  %7.3f ms a frame  %5zu alive\n", w->GetClock().gameTime,
+                          windowMs / kWindowFrames, CharactersManager::Instance()->Characters.size());
+            timeline += line;
+            windowMs = 0;
+        }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d characters, %d frames, %.3f ms a frame (worst %.1f ms, frame %d), %zu alive\n%s", characters,
+    std::printf("%d characters, %d frames, %.3f ms a frame (worst %.1f ms, frame %d), %zu alive\n%s%s", characters,
                 frames, wall * 1000 / frames, worst, worstFrame, CharactersManager::Instance()->Characters.size(),
-                w->Profiler().Format(30).c_str());
+                timeline.c_str(), w->Profiler().Format(30).c_str());
     return 0;
 }
 

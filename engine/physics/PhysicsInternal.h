@@ -115,6 +115,7 @@ bool SameBody(const Record* a, const Record* b);
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
+bool TriggerMayReport(const btCollisionObject& a, const btCollisionObject& b);
 // The dispatcher's near callback: skips the pairs of one body (see SameBody).
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
@@ -257,6 +258,8 @@ struct Impl {
     std::array<std::uint32_t, 32> matrix;
     std::map<PairKey, TouchingPair> touching;  // trigger pairs whose enter was delivered
     std::size_t triggerObjects = 0;            // trigger colliders in the simulation
+    // Their slots, so a frame's trigger check walks them and not every collider.
+    std::vector<std::uint32_t> triggerSlots;
     std::map<std::uint32_t, std::vector<Record*>> frozenGroups;
     std::uint32_t lastFrozenGroup = 0;
     bool detaching = false;  // the service is going away: nothing to wake
@@ -279,6 +282,7 @@ struct Impl {
     std::uint64_t stepCount = 0;
     std::vector<std::pair<Collider*, Collider*>> scratchFound;
     std::vector<TouchingPair> scratchNow;
+    std::vector<btCollisionObject*> scratchPartners;
     std::vector<PairKey> scratchEnded;
     std::vector<const QueryShape*> scratchHits;
     std::vector<SceneObject*> scratchMoved;

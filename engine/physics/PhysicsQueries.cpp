@@ -111,8 +111,10 @@ void Impl::Refile(std::uint32_t i) {
 
 void Impl::RefreshBroadphaseBoxes() {
     if (!broadphaseBoxesStale) return;
-    for (auto& r : records)
-        if (r->Dynamic() && !r->frozenGroup) dynamics->updateSingleAabb(r->body.get());
+    // The simulation's list of bodies that can move, not every record of the town.
+    const btAlignedObjectArray<btRigidBody*>& bodies = dynamics->getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i)
+        if (!bodies[i]->isKinematicObject()) dynamics->updateSingleAabb(bodies[i]);
     broadphaseBoxesStale = false;
 }
 

@@ -228,7 +228,10 @@ void Impl::TearDown(Record& r) {
     for (Collider* c : r.colliders) {
         Slot& s = slots[c->_slot];
         if (s.object) {
-            if (!s.object->hasContactResponse()) --triggerObjects;
+            if (!s.object->hasContactResponse()) {
+                --triggerObjects;
+                triggerSlots.erase(std::find(triggerSlots.begin(), triggerSlots.end(), c->_slot));
+            }
             WakeTouching(*s.object);
             dynamics->removeCollisionObject(s.object.get());
             s.object.reset();
@@ -275,6 +278,7 @@ void Impl::Build(Record& r) {
         if (c->IsTrigger()) {
             flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             ++triggerObjects;
+            triggerSlots.push_back(c->_slot);
         }
         s.object->setCollisionFlags(flags);
         s.object->setUserPointer(&r);

@@ -25,9 +25,20 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
         return false;
     const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    // Triggers are checked exactly after the step, never resolved by the solver.
-    if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+    // A trigger keeps pairs with what may report to it, so that the check after the
+    // step tests only what overlaps it; the solver never sees them (NearCallback).
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return TriggerMayReport(*a, *b);
     return !(a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
+}
+
+// What a trigger reports, less the hierarchy test (made every check): objects of a
+// body on either side; two static colliders never report, nor a body's placeholder.
+bool TriggerMayReport(const btCollisionObject& a, const btCollisionObject& b) {
+    const auto* ra = static_cast<const Record*>(a.getUserPointer());
+    const auto* rb = static_cast<const Record*>(b.getUserPointer());
+    if (!ra || !rb || ra == rb) return false;
+    if (a.getUserIndex() == kPlaceholderBody || b.getUserIndex() == kPlaceholderBody) return false;
+    return ra->rigidbody || rb->rigidbody;
 }
 
 // A body never collides with the static colliders below it (a character's weapon).
@@ -35,6 +46,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return;  // a trigger's pair: UpdateTriggers
     // Bullet passes over a pair with neither end awake (the resting dead on the
     // ground): so do we, before walking the hierarchy for it.
     if (!a->isActive() && !b->isActive()) return;
@@ -167,9 +179,8 @@ struct TriggerContacts : btCollisionWorld::ContactResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ContactResultCallback::needsCollision(proxy)) return false;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const auto* r = static_cast<const Record*>(o->getUserPointer());
-        if (!r || o->getUserIndex() == kPlaceholderBody || SameBody(r, selfRecord)) return false;
-        return selfRecord->rigidbody || r->rigidbody;  // two static colliders never report
+        return TriggerMayReport(self, *o) &&
+               !SameBody(static_cast<const Record*>(o->getUserPointer()), selfRecord);
     }
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -191,14 +202,27 @@ struct TriggerContacts : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 void Impl::UpdateTriggers() {
-    if (triggerObjects == 0 && touching.empty()) return;  // a town without triggers walks no slots
+    if (triggerSlots.empty() && touching.empty()) return;
     std::vector<std::pair<Collider*, Collider*>>& found = scratchFound;
     found.clear();
-    for (Slot& s : slots) {
+    // Each trigger is tested exactly against its broadphase partners only: a weapon
+    // lying in the street with nobody near costs a lookup. The pairs come from the
+    // step, so a body the simulation moves is met as its box stood at the step's start
+    // (game code's moves are pushed before it): at worst a step late.
+    for (const std::uint32_t slot : triggerSlots) {
+        Slot& s = slots[slot];
         if (!s.collider || !s.object || !s.collider->IsTrigger()) continue;
-        RefreshBroadphaseBoxes();
+        const btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
+        if (!proxy) continue;
+        std::vector<btCollisionObject*>& partners = scratchPartners;
+        partners.clear();
+        pairCache->ForEachPartner(proxy, [&partners](btBroadphaseProxy* p) {
+            partners.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+        });
+        if (partners.empty()) continue;
         TriggerContacts cb(*this, *s.object, *s.collider, found);
-        dynamics->contactTest(s.object.get(), cb);
+        for (btCollisionObject* other : partners)
+            if (cb.needsCollision(other->getBroadphaseHandle())) dynamics->contactPairTest(s.object.get(), other, cb);
     }
     std::vector<TouchingPair>& now = scratchNow;
     now.clear();

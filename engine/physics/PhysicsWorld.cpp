@@ -7,6 +7,10 @@
 namespace engine {
 namespace physics_detail {
 
+namespace {
+constexpr btScalar kSleepAfterStill = 0.8f;  // seconds
+}  // namespace
+
 Impl::Impl(World& w, const PhysicsSettings& s) : world(w), settings(s) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
@@ -25,6 +29,11 @@ Impl::Impl(World& w, const PhysicsSettings& s) : world(w), settings(s) {
     dynamics->getPairCache()->setOverlapFilterCallback(&pairFilter);
     // Static objects sleep and move only when we move them (and update their boxes).
     dynamics->setForceUpdateAllAabbs(false);
+    // A body still for this long falls asleep (Bullet's default is 2 s). Most of a
+    // dead character's cost is the wait before its limbs sleep; 0.8 s of stillness is
+    // long enough that nothing in flight or sliding is caught (it is one number for the
+    // whole process, and the same for every world).
+    gDeactivationTime = kSleepAfterStill;
     matrix.fill(kAllLayers);
 }
 

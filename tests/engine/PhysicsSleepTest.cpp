@@ -253,7 +253,9 @@ TEST(PhysicsSleep, AFrozenJointKeepsItsRestPose) {
         return glm::degrees(std::atan2(-axis.x, axis.y));  // + towards the side it was jointed on
     };
     s.tw.Seconds(6);
-    ASSERT_NEAR(tiltNow(), 0, 2) << "hanging straight";
+    // Near the bottom a swing of a few degrees is slower than the sleep thresholds, so
+    // it comes to rest a little off plumb.
+    ASSERT_NEAR(tiltNow(), 0, 8) << "hanging about straight";
     ASSERT_TRUE(bobBody->IsSleeping());
     ASSERT_EQ(s.physics.SteppedBodyCount(), 0u) << "frozen";
     bobBody->SetDrag(0);  // set while frozen: it counts from the thaw

@@ -1,5 +1,6 @@
 // Trigger events: exact contact (a near miss is no touch), one enter and one exit per
 // pair, both objects told, and the exit when a collider goes away while inside.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -150,6 +151,71 @@ TEST(PhysicsTrigger, GoingAwayInsideEndsTheContact) {
         t.s.tw.Frames(3);
         EXPECT_EQ(Events(), kEnter) << "back inside";
     }
+}
+
+// A trigger learns of what it overlaps from the broadphase's pairs. Things that stood
+// still for a long while have left the broadphase's moving set, so a trigger that
+// comes to them (made, switched on, moved there, or a body switched on inside it)
+// must still find them, and a body resting asleep inside keeps touching.
+TEST(PhysicsTrigger, ATriggerThatComesToAStillBodyFindsIt) {
+    struct Row {
+        const char* name;
+        // Before the long wait: what stands there (the ball is made after it, at the
+        // zone's place); after it: what comes.
+        std::function<SceneObject*(TriggerScene&)> before;
+        std::function<void(TriggerScene&, SceneObject* zone, SceneObject* ball)> come;
+    };
+    const Row rows[] = {
+        {"trigger made around it", [](TriggerScene&) -> SceneObject* { return nullptr; },
+         [](TriggerScene& t, SceneObject*, SceneObject*) { t.Zone(); }},
+        {"trigger switched on around it",
+         [](TriggerScene& t) {
+             SceneObject* z = t.Zone();
+             z->GetComponent<BoxCollider>()->SetEnabled(false);
+             return z;
+         },
+         [](TriggerScene&, SceneObject* z, SceneObject*) { z->GetComponent<BoxCollider>()->SetEnabled(true); }},
+        {"trigger moved onto it",
+         [](TriggerScene& t) {
+             SceneObject* z = t.Zone();
+             z->GetTransform().SetPosition({20, 0, 0});
+             return z;
+         },
+         [](TriggerScene&, SceneObject* z, SceneObject*) { z->GetTransform().SetPosition({0, 0, 0}); }},
+        {"ball switched on inside",
+         [](TriggerScene& t) {
+             SceneObject* z = t.Zone();
+             z->GetTransform().SetPosition({0, 0, 0});
+             return z;
+         },
+         [](TriggerScene&, SceneObject*, SceneObject* b) { b->SetActive(true); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TriggerScene t;
+        SceneObject* zone = r.before(t);
+        SceneObject* ball = t.Ball({0.3f, 0, 0});
+        const bool ballComes = std::string(r.name) == "ball switched on inside";
+        if (ballComes) ball->SetActive(false);
+        t.s.tw.Seconds(2.0f);  // long enough for the broadphase to file both as fixed
+        Events().clear();
+        r.come(t, zone, ball);
+        t.s.tw.Frames(2);
+        Lines got = Events();
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, (Lines{"Ball enter Zone", "Zone enter Ball"}));
+    }
+}
+
+TEST(PhysicsTrigger, ABodyThatLandsAndSleepsInsideStaysInside) {
+    TriggerScene t;
+    t.s.Ground();
+    SceneObject* zone = t.Zone();
+    zone->GetTransform().SetPosition({0, 0.5f, 0});
+    SceneObject* ball = t.Ball({0, 5, 0}, false);
+    t.s.tw.Seconds(6.0f);
+    ASSERT_TRUE(ball->GetComponent<Rigidbody>()->IsSleeping());
+    EXPECT_EQ(Events(), kEnter) << "entered once, and asleep on the ground it has not left";
 }
 
 TEST(PhysicsTrigger, StaticCollidersNeverReportToEachOther) {
