@@ -8,8 +8,9 @@
 // One iteration plays the first kSeconds of a match (from the scene load) and reports
 // "ms_per_frame" (wall time of one 1/60 s frame) and "x_realtime" (game seconds per
 // wall second on one core), plus how many were still alive at the end. The mesh comes
-// from a cache in a temporary folder, built once. `match_bench --profile N SECONDS`
-// prints the frame profiler's top entries for N characters instead.
+// from a cache in a temporary folder, built once. `match_bench --profile N SECONDS
+// [FROM]` prints the frame profiler's top entries for N characters instead (counted
+// from game time FROM), with a line per 10 s of frame time and ragdolls.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -108,15 +109,15 @@ void BM_Match(benchmark::State& state) {
 }
 BENCHMARK(BM_Match)->Arg(60)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// `--profile N SECONDS`: plays N characters for SECONDS with the frame profiler on and
-// prints where the time went.
-int Profile(int characters, float seconds) {
+// `--profile N SECONDS [FROM]`: plays N characters for SECONDS with the frame profiler
+// on (from game time FROM, 0 by default) and prints where the time went.
+int Profile(int characters, float seconds, float from) {
     engine::LogCapture quiet;
     auto w = MatchWorld(characters);
     if (!w) return 1;
     w->StepFixed();
     if (characters > 60) AddBots(*w, characters - 60);
-    w->Profiler().SetEnabled(true);
+    w->Profiler().SetEnabled(from <= 0);
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
     double worst = 0;
@@ -127,6 +128,7 @@ int Profile(int characters, float seconds) {
     std::string timeline;
     double windowMs = 0;
     while (w->GetClock().gameTime < seconds) {
+        if (from > 0 && !w->Profiler().Enabled() && w->GetClock().gameTime >= from) w->Profiler().SetEnabled(true);
         const auto before = std::chrono::steady_clock::now();
         w->StepFixed();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
@@ -136,9 +138,11 @@ int Profile(int characters, float seconds) {
         }
         windowMs += ms;
         if (++frames % kWindowFrames == 0) {
-            char line[96];
-            std::snprintf(line, sizeof line, "  %4.0f s  %7.3f ms a frame  %5zu alive\n", w->GetClock().gameTime,
-                          windowMs / kWindowFrames, CharactersManager::Instance()->Characters.size());
+            char line[160];
+            const CharactersManager* roster = CharactersManager::Instance();
+            std::snprintf(line, sizeof line, "  %4.0f s  %7.3f ms a frame  %5zu alive  %4zu ragdolls moving  %4zu laid to rest\n",
+                          w->GetClock().gameTime, windowMs / kWindowFrames, roster->Characters.size(),
+                          roster->Ragdolls().Moving(), roster->Ragdolls().LaidToRest());
             timeline += line;
             windowMs = 0;
         }
@@ -153,7 +157,8 @@ int Profile(int characters, float seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--profile") return Profile(std::atoi(argv[2]), std::stof(argv[3]));
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--profile")
+        return Profile(std::atoi(argv[2]), std::stof(argv[3]), argc == 5 ? std::stof(argv[4]) : 0.0f);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

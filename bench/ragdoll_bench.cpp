@@ -14,6 +14,8 @@
 //                          the dead at 3 m/s, as bots will
 //   BM_FallingRagdolls/N   the first second after N die in one frame: "Time" is for
 //                          the 60 frames, "per_frame" per frame
+//   BM_WalkersAmongTriggers/N  the 20 walking among N trigger spheres lying about
+//                          the town, as weapons and boxes do (no dead)
 //
 // As in crowd_bench, `--count-frames F --dead N [--phase settled|walking|falling]`
 // instead sets up the case (settled by default) and runs its F frames inside
@@ -195,6 +197,23 @@ struct Town {
         }
     }
 
+    // Trigger spheres of 1 m on free spots after the characters' ones, as loot lies.
+    void ScatterTriggers(int count) {
+        const std::vector<Vec3> spots = Spots();
+        const std::size_t first = dead.size() + living.size();
+        if (spots.size() < first + static_cast<std::size_t>(count)) {
+            std::fprintf(stderr, "ragdoll_bench: room for %zu triggers, %d asked\n", spots.size() - first, count);
+            std::exit(1);
+        }
+        for (int i = 0; i < count; ++i) {
+            engine::SceneObject* o = world->CreateObject("Loot");
+            o->GetTransform().SetPosition(spots[first + static_cast<std::size_t>(i)] + Vec3(0, 0.5f, 0));
+            auto* c = o->AddComponent<engine::SphereCollider>();
+            c->SetRadius(1);
+            c->SetTrigger(true);
+        }
+    }
+
     int AwakeBodies() const {
         int awake = 0;
         for (const engine::Rigidbody* b : world->FindObjectsOfType<engine::Rigidbody>())
@@ -230,6 +249,17 @@ void BM_WalkersAmongRagdolls(benchmark::State& state) {
     town.Spawn(static_cast<int>(state.range(0)), kLiving);
     town.Kill(kDyingSeconds);
     town.Frames(kLyingSeconds);
+    town.Walk();
+    town.Frames(2 * kLegSeconds);
+    for (auto _ : state) StepFrames(*town.world, 1);
+    Report(state, town);
+}
+
+void BM_WalkersAmongTriggers(benchmark::State& state) {
+    engine::LogCapture quiet;
+    Town town;
+    town.Spawn(0, kLiving);
+    town.ScatterTriggers(static_cast<int>(state.range(0)));
     town.Walk();
     town.Frames(2 * kLegSeconds);
     for (auto _ : state) StepFrames(*town.world, 1);
@@ -284,6 +314,7 @@ int CountFrames(int frames, int deadCount, const std::string& phase) {
 
 BENCHMARK(BM_SettledRagdolls)->Arg(0)->Arg(20)->Arg(60)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WalkersAmongRagdolls)->Arg(0)->Arg(60)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkersAmongTriggers)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FallingRagdolls)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {

@@ -80,7 +80,7 @@ World::~World() {
         for (ObjectRef& r : roots)
             if (SceneObject* o = r.Get()) DestroyNow(*o);
         FlushDestroyQueue();
-        CompactComponents();
+        CompactComponents(true);
     }
     for (auto& o : _objects)
         for (auto& c : o->_components) _scheduler.StopAllOf(*c);
@@ -322,22 +322,36 @@ void World::Sleep(SceneObject& object) {
     });
 }
 
-void World::CompactComponents() {
+void World::CompactComponents(bool force) {
     if (!_componentsDirty) return;
+    // A living object's own list never shows the dead after the frame.
+    for (SceneObject* o : _lostComponents) {
+        if (!o->_id.generation) continue;  // destroyed too: its components go with it
+        auto& comps = o->_components;
+        auto keep = comps.begin();
+        for (auto it = comps.begin(); it != comps.end(); ++it) {
+            if ((*it)->_destroyed)
+                _graveyard.push_back(std::move(*it));
+            else
+                *keep++ = std::move(*it);
+        }
+        comps.erase(keep, comps.end());
+    }
+    _lostComponents.clear();
+    // A pass over the world's lists walks every component and object: with a crowd
+    // dying a few at a time it would run every frame for a handful. The dead wait,
+    // skipped by every walk, until they are a sixteenth of the lists.
+    if (!force && _garbage < std::max<std::size_t>(256, _components.size() / 16)) return;
+    _garbage = 0;
+    _deadObjects = 0;
+    _componentsDirty = false;
     auto gone = [](Component* c) { return c->_destroyed; };
     // Start queue entries are raw pointers too: drop the dead before they are freed.
     std::erase_if(_startQueue, gone);
     std::erase_if(_components, gone);
     std::erase_if(_updaters, gone);
     std::erase_if(_lateUpdaters, gone);
-    _componentsDirty = false;
-    // Destroyed objects and components were kept until their pointers left the lists.
-    for (auto& o : _objects) {
-        auto& comps = o->_components;
-        comps.erase(std::remove_if(comps.begin(), comps.end(),
-                                   [](const std::unique_ptr<Component>& c) { return c->_destroyed; }),
-                    comps.end());
-    }
+    _graveyard.clear();
     std::size_t out = 0;
     for (std::size_t i = 0; i < _objects.size(); ++i) {
         if (_objects[i]->_destroyQueued && !_objects[i]->_id.generation) continue;
@@ -416,6 +430,7 @@ void World::DestroyNow(SceneObject& object) {
             c._destroyed = true;
             _handles.Unregister(c._id);
             --_liveComponents;
+            ++_garbage;
             _componentsDirty = true;
         }
     });
@@ -427,6 +442,8 @@ void World::DestroyNow(SceneObject& object) {
     ForSubtree(object, [this](SceneObject& o) {
         _handles.Unregister(o._id);
         o._id.generation = 0;  // marks it for removal in CompactComponents
+        ++_garbage;
+        ++_deadObjects;
         _componentsDirty = true;
     });
     // Children must go before the parent is freed: detach them into the sweep.
@@ -439,8 +456,10 @@ void World::DestroyComponentNow(Component& c) {
     if (c._awoken) c.OnDestroy();
     _scheduler.StopAllOf(c);
     c._destroyed = true;
+    _lostComponents.push_back(c._object);
     _handles.Unregister(c._id);
     --_liveComponents;
+    ++_garbage;
     _componentsDirty = true;
 }
 
@@ -468,7 +487,7 @@ void World::ClearContentScene() {
             if (SceneObject* o = r.Get()) DestroyNow(*o);
         FlushDestroyQueue();
     }
-    CompactComponents();
+    CompactComponents(true);
 }
 
 // ---------------------------------------------------------------- look-ups

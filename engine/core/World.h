@@ -228,7 +228,7 @@ public:
     const std::string& ContentFailure() const { return _contentFailure; }
     ObjectPool& Pool() { return *_pool; }
 
-    std::size_t ObjectCount() const { return _objects.size(); }
+    std::size_t ObjectCount() const { return _objects.size() - _deadObjects; }
     std::size_t ComponentCount() const { return _liveComponents; }
 
 private:
@@ -248,7 +248,8 @@ private:
     void DestroyNow(SceneObject& object);
     void DestroyComponentNow(Component& c);
     void FlushDestroyQueue();
-    void CompactComponents();
+    // Frees what was destroyed once there is enough of it (`force`: now).
+    void CompactComponents(bool force = false);
     void DeliverNotifications();
     // Step 5 or 7 over `list`: a fixed bound (components added meanwhile wait for the
     // next frame), and each call timed into the profiler when kProfiled.
@@ -328,6 +329,13 @@ private:
     std::vector<Component*> _startNow;
     std::size_t _liveComponents = 0;
     bool _componentsDirty = false;
+    // Destroyed since the last compaction, still in the lists (every walk skips them).
+    std::size_t _garbage = 0;
+    std::size_t _deadObjects = 0;
+    // Living objects that lost components this frame: their lists drop them at once,
+    // into the graveyard, which the world's lists may still point into.
+    std::vector<SceneObject*> _lostComponents;
+    std::vector<std::unique_ptr<Component>> _graveyard;
 
     std::vector<ObjectRef> _destroyQueue;
     std::vector<Handle<Component>> _destroyComponentQueue;

@@ -10,6 +10,10 @@
 //   a few centimetres apart, so a body about to land on a sleeping one wakes it in the
 //   step the contact appears, and the solver sees both awake. Joints still tie their
 //   bodies into one island.
+// - A body moving more than its motion threshold in a step is swept, whatever its
+//   shape. Bullet sweeps only bodies of one convex shape, and every body here is a
+//   compound (its colliders sit off its centre), so a small fast one passed through
+//   floors.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -27,6 +31,7 @@ protected:
     // an island waking) predicts afresh when the step integrates it, and whatever wakes
     // it between steps (a push, a move) finds it here on the next.
     void predictUnconstraintMotion(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
 };
 
 }  // namespace engine::physics_detail

@@ -344,6 +344,19 @@ void Impl::ApplyBodyProperties(Record& r) {
     body.setRollingFriction(rb.FreezeRotation() ? 0.0f : rb.RollingFriction());
     body.setSpinningFriction(rb.FreezeRotation() ? 0.0f : rb.SpinningFriction());
     if (rb.FreezeRotation()) body.setAngularVelocity(btVector3(0, 0, 0));
+    // A small body moving more than its own thickness in a step (a helmet knocked off,
+    // a limb of someone shot down from the sky) would pass through floors and roofs:
+    // then, and only then, its step is swept. Placeholders touch nothing.
+    if (!rb.IsKinematic() && body.getUserIndex() == kBodyObject) {
+        btVector3 lo, hi;
+        body.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * 0.5f;
+        const btScalar thin = std::min({half.x(), half.y(), half.z()});
+        body.setCcdMotionThreshold(thin);
+        body.setCcdSweptSphereRadius(thin * 0.8f);
+    } else {
+        body.setCcdMotionThreshold(0);
+    }
     if (!rb.IsKinematic()) body.activate(true);
 }
 

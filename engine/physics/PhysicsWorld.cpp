@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsInternal.h"
@@ -34,6 +36,7 @@ Impl::Impl(World& w, const PhysicsSettings& s) : world(w), settings(s) {
     // long enough that nothing in flight or sliding is caught (it is one number for the
     // whole process, and the same for every world).
     gDeactivationTime = kSleepAfterStill;
+    dynamics->getSolverInfo().m_numIterations = std::max(1, settings.solverIterations);
     matrix.fill(kAllLayers);
 }
 

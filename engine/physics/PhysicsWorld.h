@@ -64,6 +64,10 @@ struct PhysicsSettings {
     // frame slows the simulation instead of snowballing.
     int maxSubSteps = 5;
     Vec3 gravity{0, -9.81f, 0};
+    // Passes of the contact and joint solver a step. Nothing here stacks (ragdolls,
+    // capsules and loose props on static ground): 6 holds joints firm at 60 steps a
+    // second, and each pass costs about a tenth of a falling ragdoll's step.
+    int solverIterations = 6;
 };
 
 // How a query is answered. Fast is the default. Exhaustive tests every collider with

@@ -158,6 +158,16 @@ void Rigidbody::WakeUp() {
     if (btRigidBody* b = Pushable()) b->activate(true);
 }
 
+void Rigidbody::Sleep() {
+    if (!_record || !_record->body || _isKinematic || _record->frozenGroup) return;  // frozen: asleep already
+    btRigidBody& b = *_record->body;
+    b.setLinearVelocity(btVector3(0, 0, 0));
+    b.setAngularVelocity(btVector3(0, 0, 0));
+    b.clearForces();
+    b.forceActivationState(ISLAND_SLEEPING);
+    b.setDeactivationTime(0);
+}
+
 void Rigidbody::Read(FieldReader& r) {
     float mass = _mass;
     if (r.Field("Mass", mass)) {

@@ -72,6 +72,9 @@ public:
 
     bool IsSleeping() const;
     void WakeUp();
+    // Stops the body and puts it to sleep now, as if it had been still long enough. It
+    // wakes as any sleeping body does: touched by an awake one, pushed or moved.
+    void Sleep();
 
     // Fields "Mass", "UseGravity", "Drag", "AngularDrag", "IsKinematic", "FreezeRotation",
     // "RollingFriction", "SpinningFriction".

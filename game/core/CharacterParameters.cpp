@@ -214,8 +214,14 @@ void CharacterParameters::MakeDamage(float val, const Vec3& hitPos, BulletContro
 engine::Routine CharacterParameters::FreeRagdoll() {
     // The limbs start from the pose last played, whether or not anything drew it.
     for (engine::HumanoidPose* pose : Object().GetComponentsInChildren<engine::HumanoidPose>(true)) pose->Apply();
+    std::vector<engine::Handle<engine::Rigidbody>> limbs;
     for (auto& h : rigidbodies)
-        if (engine::Rigidbody* b = h.Get(); b && h != _mainRig) b->SetKinematic(false);
+        if (engine::Rigidbody* b = h.Get(); b && h != _mainRig) {
+            b->SetKinematic(false);
+            limbs.push_back(h);
+        }
+    if (CharactersManager* roster = CharactersManager::Instance())
+        roster->Ragdolls().Add(std::move(limbs), GetWorld().GetClock().gameTime);
     for (auto& h : colliders)
         if (engine::Collider* c = h.Get(); c && h != _mainCollider) c->SetEnabled(true);
     co_await engine::Wait::EndOfFrame();

@@ -27,6 +27,8 @@ void CharactersManager::Read(engine::FieldReader& r) {
     r.Field("Logics", Logics);
 }
 
+void CharactersManager::Update() { _ragdolls.Update(GetWorld().GetClock().gameTime); }
+
 void CharactersManager::Start() {
     if (NeedGenerate) {
         Generate();

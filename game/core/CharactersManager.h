@@ -7,6 +7,7 @@
 #include "engine/core/Content.h"
 #include "game/ai/EnemyLogicStep.h"
 #include "game/core/CharacterIndex.h"
+#include "game/core/RagdollBudget.h"
 #include "game/core/Singleton.h"
 
 class CharacterParameters;
@@ -32,6 +33,7 @@ public:
     std::vector<AIModule::EnemyLogicStep> Logics;
 
     void Start() override;
+    void Update() override;
 
     void Generate();
     // Creates PlayersCount bots at sockets drawn from availableSockets. Once per
@@ -47,6 +49,9 @@ public:
         _index.Find(GetWorld(), Characters, q, out);
     }
     void CharacterDie(CharacterParameters* cp);
+    // The dead whose ragdolls still move (see RagdollBudget.h).
+    RagdollBudget& Ragdolls() { return _ragdolls; }
+    const RagdollBudget& Ragdolls() const { return _ragdolls; }
 
 private:
     // Puts a new character at a socket drawn from availableSockets; null if none left.
@@ -55,5 +60,6 @@ private:
     void GiveMinimap();
 
     bool _enemiesGenerated = false;
-    mutable CharacterIndex _index;  // a cache of where Characters are: queries may rebuild it
+    mutable CharacterIndex _index;
+    RagdollBudget _ragdolls;  // a cache of where Characters are: queries may rebuild it
 };

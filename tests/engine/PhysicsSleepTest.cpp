@@ -376,3 +376,70 @@ TEST(PhysicsSleep, ACrowdMadeInOnePlaceSeparatesCleanly) {
 
 }  // namespace
 }  // namespace physics_tests
+
+namespace physics_tests {
+namespace {
+
+// Put to sleep by game code, a body stops where it is, even in the air, and stays
+// until something wakes it: a blow, an awake body running into it, WakeUp.
+TEST(PhysicsSleep, ABodyPutToSleepStaysUntilWoken) {
+    struct Row {
+        const char* name;
+        Vec3 start, velocity;
+        std::function<void(PhysicsScene&, Rigidbody&)> wake;
+        bool fallsAfterWaking;  // else: moves sideways when woken
+    };
+    const Row rows[] = {
+        {"in the air, woken by WakeUp", {0, 5, 0}, {0, 0, 0}, [](PhysicsScene&, Rigidbody& b) { b.WakeUp(); },
+         true},
+        {"in the air, woken by a blow", {0, 5, 0}, {0, 0, 0},
+         [](PhysicsScene&, Rigidbody& b) { b.AddImpulse({0, -1, 0}); }, true},
+        {"rolling on the ground, run into", {0, 0.5f, 0}, {3, 0, 0},
+         [](PhysicsScene& s, Rigidbody&) {
+             SceneObject* other = s.Sphere("Other", {-3, 0.5f, 0}, 0.5f);
+             other->AddComponent<Rigidbody>()->SetVelocity({8, 0, 0});
+         },
+         false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PhysicsScene s;
+        s.Ground();
+        SceneObject* o = s.Sphere("Ball", r.start, 0.5f);
+        Rigidbody* rb = Body(o);
+        s.tw.Frame();
+        rb->SetVelocity(r.velocity);
+        s.tw.Frames(10);
+        rb->Sleep();
+        const Vec3 where = o->GetTransform().Position();
+        s.tw.Seconds(1.5f);
+        EXPECT_TRUE(rb->IsSleeping());
+        EXPECT_LT(glm::distance(o->GetTransform().Position(), where), 1e-4f) << "it stayed where it was put to sleep";
+        r.wake(s, *rb);
+        s.tw.Seconds(1.5f);
+        const Vec3 after = o->GetTransform().Position();
+        if (r.fallsAfterWaking)
+            EXPECT_LT(after.y, where.y - 1) << "woken, it fell";
+        else
+            EXPECT_GT(glm::distance(after, where), 0.5f) << "woken, it was pushed";
+    }
+}
+
+// Fast small bodies are swept through their step: a helmet knocked off a falling
+// character, a hand of someone shot down from the sky.
+TEST(PhysicsSleep, AFastSmallBodyDoesNotPassThroughAThinFloor) {
+    for (float speed : {20.0f, 60.0f}) {
+        SCOPED_TRACE(speed);
+        PhysicsScene s;
+        s.Box("Roof", {0, 10, 0}, {20, 0.2f, 20});
+        SceneObject* o = s.Sphere("Helmet", {0, 14, 0}, 0.16f);
+        Rigidbody* rb = Body(o, 4);
+        s.tw.Frame();
+        rb->SetVelocity({0, -speed, 0});
+        s.tw.Seconds(2);
+        EXPECT_GT(o->GetTransform().Position().y, 10.0f) << "on the roof, not through it";
+    }
+}
+
+}  // namespace
+}  // namespace physics_tests
