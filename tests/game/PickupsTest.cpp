@@ -387,16 +387,21 @@ TEST(Pickups, ACharactersMoneyShowsWhereItDiesAndThePlayerWalkingInCollectsIt) {
     CharacterParameters* victim = s.w.Spawn("BotRunner", {12, 0, 12});
     SceneObject* player = s.Player();
     s.w.tw().Frames(2);
-    SceneObject* money = victim->Money.Get();
-    ASSERT_NE(money, nullptr);
-    const auto* item = money->GetComponent<MoneyDropItem>();
+    // The coin the vitals show and shake; the pickup round it keeps its size, so its
+    // trigger is not rebuilt every frame of the shake.
+    SceneObject* coin = victim->Money.Get();
+    ASSERT_NE(coin, nullptr);
+    const auto* item = coin->GetComponentInParent<MoneyDropItem>();
     ASSERT_NE(item, nullptr);
     ASSERT_GT(item->MoneyCount, 0);
     const int count = item->MoneyCount;
-    EXPECT_FALSE(money->ActiveInHierarchy());
+    SceneObject* pickup = &item->Object();
+    EXPECT_FALSE(coin->ActiveInHierarchy());
     victim->MakeDamage(1000, victim->GetTransform().Position(), nullptr);
     s.w.tw().Seconds(1.2f);
-    ASSERT_TRUE(money->ActiveInHierarchy());
+    ASSERT_TRUE(coin->ActiveInHierarchy());
+    EXPECT_EQ(pickup->GetTransform().LocalScale(), Vec3(1));
+    EXPECT_LT(glm::length(pickup->GetTransform().Position() - coin->GetTransform().Position()), 1e-4f);
     const int before = GameManager::Instance()->Money;
     s.MoveTo(player, victim->GetTransform().Position() + Vec3(0.6f, 0, 0));
     s.w.tw().Frame();
