@@ -41,7 +41,7 @@ public:
 
     // The pick-weapon button: shown with the weapon's kind and colour; it keeps the
     // last weapon shown for good. A click gives that weapon to the player and shrinks
-    // the button away, leaving it active.
+    // the button away; the weapon's trigger, switched off, then hides it as well.
     void ShowWeapon(WeaponItem* wit);
     void HideWeapon();
     void PickWeaponClicked();
