@@ -38,7 +38,8 @@ struct DropsStage {
             tw.AddTemplate(json{{"name", name}}.dump());
         json guns = json::array(), boxes = json::array();
         for (int i = 0; i < weaponSockets; ++i)
-            guns.push_back({{"name", std::string("W").append(std::to_string(i))}, {"position", {i % 10 * 3.0, 0.1 * (i % 3), i / 10 * 3.0}}});
+            guns.push_back({{"name", std::string("W").append(std::to_string(i))},
+                            {"position", {i % 10 * 3.0, 0.1 * (i % 3), i / 10 * 3.0}}});
         for (int i = 0; i < boxSockets; ++i)
             boxes.push_back({{"name", std::string("B").append(std::to_string(i))},
                              {"position", {i % 20 * 2.5, 0.06, -5.0 - i / 20 * 2.5}},

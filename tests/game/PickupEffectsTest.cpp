@@ -95,7 +95,8 @@ TEST(PickupEffects, TheMarkerTurnsOnceInFiveSecondsAndPulsesFromTenToSevenAndAHa
 
 TEST(PickupEffects, APooledEffectGoesBackAfterItsLifeTimeAndCountsAgainEachTimeItIsTaken) {
     testing_support::TestWorld tw;
-    tw.AddTemplate(R"({"name": "TestFlash", "components": [{"type": "AutoDespawner", "LifeTime": 5, "VFXPositionUp": [1.5, 1.5]}]})");
+    tw.AddTemplate(R"({"name": "TestFlash",
+                       "components": [{"type": "AutoDespawner", "LifeTime": 5, "VFXPositionUp": [1.5, 1.5]}]})");
     engine::ObjectPool& pool = tw->Pool();
     for (int use = 0; use < 3; ++use) {
         SCOPED_TRACE(use);

@@ -153,7 +153,8 @@ TEST(Pickups, TheButtonHandsThatVeryWeaponToThePlayerAndTheGroundKeepsTheEffects
     EXPECT_EQ(pickFx->GetTransform().Parent(), nullptr);
     EXPECT_LT(glm::length(pickFx->GetTransform().Position() - pickFxAt), 1e-4f);
     EXPECT_EQ(glow->GetTransform().Parent(), nullptr);
-    EXPECT_LT(glm::length(glow->GetTransform().Position() - glowLocal), 1e-4f) << "its local pose became its world pose";
+    EXPECT_LT(glm::length(glow->GetTransform().Position() - glowLocal), 1e-4f)
+        << "its local pose became its world pose";
     for (const auto& ps : glow->Emissioners) EXPECT_FALSE(ps.Get()->emissionEnabled);
     EXPECT_FALSE(glow->Spriter.Get()->ActiveSelf());
     EXPECT_LT(glm::length(gun->GetTransform().Position() - lying), 1e-4f) << "mounting is the controller's";
