@@ -348,11 +348,13 @@ TEST(Pickups, MoneyPaysThePlayerIsLostToABotAndLiesOnForAnyoneElse) {
         SCOPED_TRACE(r.tag);
         PickupStage s;
         SceneObject* money = s.w.tw().Create("Money");
+        const ObjectRef moneyRef = money->Ref();
         money->GetTransform().SetPosition({2, 0, 2});
         auto* item = money->AddComponent<MoneyDropItem>();
         item->MoneyCount = 25;
         money->AddComponent<engine::SphereCollider>()->SetTrigger(true);
         SceneObject* fx = s.w.tw().Create("Sparkle", &money->GetTransform());
+        const ObjectRef fxRef = fx->Ref();
         fx->SetActive(false);
         item->MoneyPickVFX = fx->Ref();
         SceneObject* who = s.Walker(r.tag);
@@ -360,9 +362,9 @@ TEST(Pickups, MoneyPaysThePlayerIsLostToABotAndLiesOnForAnyoneElse) {
         s.MoveTo(who, {2.3f, 0, 2});
         s.w.tw().Frame();
         EXPECT_EQ(GameManager::Instance()->Money - before, r.paid);
-        EXPECT_EQ(money->Ref().Get() == nullptr, r.taken);
+        EXPECT_EQ(moneyRef.Get() == nullptr, r.taken);
         if (r.taken) {
-            ASSERT_NE(fx->Ref().Get(), nullptr) << "the effect goes with the taker";
+            ASSERT_NE(fxRef.Get(), nullptr) << "the effect goes with the taker";
             EXPECT_EQ(fx->GetTransform().Parent(), &who->GetTransform());
             EXPECT_TRUE(fx->ActiveSelf());
         }
@@ -372,6 +374,7 @@ TEST(Pickups, MoneyPaysThePlayerIsLostToABotAndLiesOnForAnyoneElse) {
 TEST(Pickups, MoneyTwoStepIntoAtOnceIsTakenOnce) {
     PickupStage s;
     SceneObject* money = s.w.tw().Create("Money");
+    const ObjectRef moneyRef = money->Ref();
     auto* item = money->AddComponent<MoneyDropItem>();
     item->MoneyCount = 10;
     money->AddComponent<engine::SphereCollider>()->SetTrigger(true);
@@ -379,7 +382,7 @@ TEST(Pickups, MoneyTwoStepIntoAtOnceIsTakenOnce) {
     SceneObject* b = s.Walker("Player", {-0.2f, 0, 0});
     s.w.tw().Frame();
     EXPECT_EQ(GameManager::Instance()->Money, 10);
-    EXPECT_EQ(money->Ref().Get(), nullptr);
+    EXPECT_EQ(moneyRef.Get(), nullptr);
     (void)a, (void)b;
 }
 
@@ -414,6 +417,7 @@ TEST(Pickups, ADropItemPickedByABotLogsLeavesTheListAndGoes) {
     PickupStage s;
     CharacterParameters* bot = s.w.Spawn("BotRunner", {-4, 0, 0});
     SceneObject* thing = s.w.tw().Create("Crate");
+    const ObjectRef thingRef = thing->Ref();
     DropItem* item = thing->AddComponent<DropItem>();
     SceneObject* other = s.w.tw().Create("Other");
     s.Drops().Drops = {thing->Ref(), other->Ref()};
@@ -423,7 +427,7 @@ TEST(Pickups, ADropItemPickedByABotLogsLeavesTheListAndGoes) {
     EXPECT_TRUE(log.Contains("PIcked object:Crate"));
     EXPECT_EQ(s.Drops().Drops, std::vector<ObjectRef>{other->Ref()});
     s.w.tw().Frame();
-    EXPECT_EQ(thing->Ref().Get(), nullptr);
+    EXPECT_EQ(thingRef.Get(), nullptr);
 }
 
 TEST(Pickups, WeaponsOfOneTemplateTakeNameSuffixesFromOneTo9999DrawnApart) {
