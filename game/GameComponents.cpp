@@ -43,6 +43,14 @@
 #include "game/core/Parachute.h"
 #include "game/ai/HandApplyer.h"
 #include "game/ai/Enemy1Custom.h"
+#include "game/items/BoxController.h"
+#include "game/items/DropItem.h"
+#include "game/items/DropManager.h"
+#include "game/items/HealthBoxController.h"
+#include "game/items/ItemMarker.h"
+#include "game/items/MoneyDropItem.h"
+#include "game/items/PickingFx.h"
+#include "game/items/WeaponItem.h"
 
 namespace {
 template <class T>
@@ -92,6 +100,14 @@ void RegisterAll() {
     Add<Parachute>();
     Add<AIModule::HandApplyer>();
     Add<AIModule::Enemy1Custom>();
+    Add<DropManager>();
+    Add<WeaponItem>();
+    Add<BoxController>();
+    Add<HealthBoxController>();
+    Add<MoneyDropItem>();
+    Add<DropItem>();
+    Add<PickingFx>();
+    Add<ItemMarker>();
     city::RegisterSceneBuilders();
 }
 }  // namespace

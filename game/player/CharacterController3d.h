@@ -25,12 +25,19 @@ public:
     void MakeShotShake() override { ++_shotShakes; }
     void Reload() override;
     void SetWeapon(WeaponController* wc, bool setRifle) override;
+    // The pick-weapon button's animation: trigger "pick".
+    void PickItem();
+    // The pick-up animation of a weapon's display copy: it goes under the main camera,
+    // flies in front of it over 0.7 s, drops away shrinking over 0.7 s, and is hidden.
+    void AnimateWeapon(engine::Transform& weap);
 
     bool CanInput() const { return _canInput && !_endGameBlock; }
     bool EndGameBlocked() const { return _endGameBlock; }
     int ShotShakes() const { return _shotShakes; }
 
 private:
+    engine::Routine AnimateWeaponCor(engine::ObjectRef weap);
+
     bool _canInput = false;
     bool _endGameBlock = false;
     int _shotShakes = 0;

@@ -9,6 +9,8 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Text.h"
+#include "game/items/BoxController.h"
+#include "game/items/WeaponItem.h"
 #include "game/player/CharacterController3d.h"
 
 void HUD::Read(engine::FieldReader& r) {
@@ -54,3 +56,35 @@ void HUD::SetAliveText(std::string text) {
 }
 
 void HUD::ShowArrow(float angle) { _arrows.push_back(angle); }
+
+void HUD::ShowWeapon(WeaponItem* wit) {
+    if (!wit) return;
+    _shownWeapon = wit->Weap;
+    _shownColor = wit->WeapCol;
+    _pickWeaponActive = true;
+    _pickWeaponScale = 1;
+    _cashedWeapon = engine::Handle<WeaponItem>(wit);
+}
+
+WeaponItem* HUD::CachedWeapon() const { return _cashedWeapon.Get(); }
+
+void HUD::HideWeapon() { _pickWeaponActive = false; }
+
+void HUD::PickWeaponClicked() {
+    if (WeaponItem* weapon = _cashedWeapon.Get()) weapon->Equip();
+    if (CharacterController3d* player = Char.Get()) player->PickItem();
+    _pickWeaponScale = 0;
+}
+
+void HUD::ShowOpenBox(BoxController* bc) {
+    _box = engine::Handle<BoxController>(bc);
+    _openBoxActive = true;
+}
+
+BoxController* HUD::CachedBox() const { return _box.Get(); }
+
+void HUD::HideOpenBox() { _openBoxActive = false; }
+
+void HUD::PickBoxClicked() {
+    if (BoxController* box = _box.Get()) box->OpenClicked(true);
+}

@@ -1,6 +1,7 @@
 // The heads-up display. It draws the match timer and the alive counter; the rest
 // (damage arrows, pick and open buttons, inventory slots, the zone warning) keeps what
-// the match tells it until the interface work builds it.
+// the match tells it until the interface work builds it. The pick-weapon and open-box
+// buttons are shown and hidden by the pickups' trigger volumes alone.
 #pragma once
 
 #include <string>
@@ -8,11 +9,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "game/weapons/WeaponName.h"
 
 namespace engine {
 class Text;
 }
+class BoxController;
 class CharacterController3d;
+class WeaponItem;
 
 class HUD : public engine::Component {
 public:
@@ -35,6 +39,25 @@ public:
     int AliveMax() const { return _aliveMax; }
     const std::string& AliveText() const { return _aliveText; }
 
+    // The pick-weapon button: shown with the weapon's kind and colour; it keeps the
+    // last weapon shown for good. A click gives that weapon to the player and shrinks
+    // the button away; the weapon's trigger, switched off, then hides it as well.
+    void ShowWeapon(WeaponItem* wit);
+    void HideWeapon();
+    void PickWeaponClicked();
+    bool PickWeaponShown() const { return _pickWeaponActive; }
+    float PickWeaponScale() const { return _pickWeaponScale; }  // where its last scale tween goes
+    WeaponItem* CachedWeapon() const;
+    WeaponName ShownWeapon() const { return _shownWeapon; }
+    WeaponColor ShownColor() const { return _shownColor; }
+    // The open-box button, keeping the last box shown; a click opens that box, which
+    // then hides the button.
+    void ShowOpenBox(BoxController* bc);
+    void HideOpenBox();
+    void PickBoxClicked();
+    bool OpenBoxShown() const { return _openBoxActive; }
+    BoxController* CachedBox() const;
+
     // The timer's text after `elapsed` real seconds: whole seconds, " : ", then the
     // tenths as two digits ("12 : 03"); minutes are never split off.
     static std::string TimerText(float elapsed);
@@ -48,4 +71,12 @@ private:
     std::vector<float> _arrows;
     float realTime = 0;  // real time at which the timer started
     bool init = false;
+
+    engine::Handle<WeaponItem> _cashedWeapon;
+    WeaponName _shownWeapon = WeaponName::NFP90;
+    WeaponColor _shownColor = WeaponColor::None;
+    bool _pickWeaponActive = false;
+    float _pickWeaponScale = 0;
+    engine::Handle<BoxController> _box;
+    bool _openBoxActive = false;
 };

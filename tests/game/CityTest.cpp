@@ -55,6 +55,18 @@ bool Has(const ObjectRecipe& o, const char* type) {
     return std::any_of(o.components.begin(), o.components.end(), [&](const auto& c) { return c.type == type; });
 }
 
+// A box collider that things bump into (a trigger is walked through).
+bool HasSolidBox(const ObjectRecipe& o) {
+    return std::any_of(o.components.begin(), o.components.end(), [&](const auto& c) {
+        return c.type == "BoxCollider" && !c.fields.value("IsTrigger", false);
+    });
+}
+
+bool HasTrigger(const ObjectRecipe& o) {
+    return std::any_of(o.components.begin(), o.components.end(),
+                       [&](const auto& c) { return c.fields.value("IsTrigger", false); });
+}
+
 // Walks a recipe tree, placing every object with a mesh or a collider as the box of
 // its unit mesh under its whole chain of transforms.
 void Collect(const ObjectRecipe& o, const std::string& parentPath, const glm::mat4& parent, std::vector<Piece>& out,
@@ -63,8 +75,8 @@ void Collect(const ObjectRecipe& o, const std::string& parentPath, const glm::ma
     const glm::mat4 m = parent * glm::translate(glm::mat4(1), o.position) * glm::mat4_cast(engine::QuatFromEuler(o.rotation)) *
                            glm::scale(glm::mat4(1), o.scale);
     points[path] = Vec3(m[3]);
-    if (Has(o, "MeshRenderer") || Has(o, "BoxCollider")) {
-        Piece p{path, {}, Has(o, "BoxCollider"), ""};
+    if (Has(o, "MeshRenderer") || HasSolidBox(o)) {
+        Piece p{path, {}, HasSolidBox(o), ""};
         for (int i = 0; i < 8; ++i) {
             const Vec3 c{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f};
             const Vec3 w = Vec3(m * engine::Vec4(c, 1));
@@ -150,12 +162,23 @@ protected:
         rows = static_cast<int>(entry["Layout"].size());
         recipe = tw->Content()->LoadScene("VuzoruVaredoRozo");
         ASSERT_NE(recipe, nullptr);
-        // Roots that copy a template (the spawn sockets) are walked as that template.
+        // Copies of a template (the spawn sockets, the hand-placed boxes) are walked as
+        // that template, at their own pose.
         objects = recipe->objects;
-        for (ObjectRecipe& o : objects)
-            if (!o.templateName.empty())
-                if (const auto* t = tw->Content()->FindTemplate(o.templateName)) o = t->recipe;
+        for (ObjectRecipe& o : objects) Resolve(o);
         built = Walk(objects);
+    }
+    void Resolve(ObjectRecipe& o) {
+        if (!o.templateName.empty())
+            if (const auto* t = tw->Content()->FindTemplate(o.templateName)) {
+                ObjectRecipe copy = t->recipe;
+                if (o.hasName) copy.name = o.name;
+                if (o.hasPosition) copy.position = o.position;
+                if (o.hasRotation) copy.rotation = o.rotation;
+                if (o.hasScale) copy.scale = o.scale;
+                o = std::move(copy);
+            }
+        for (ObjectRecipe& c : o.children) Resolve(c);
     }
     float Pitch() const { return block + street; }
     float HalfWidth() const { return 0.5f * (static_cast<float>(cols) * block + static_cast<float>(cols + 1) * street); }
@@ -323,24 +346,36 @@ TEST_F(BattleCity, SocketsAndHandPlacedBoxesAreWhereAMatchNeedsThemAndInsideNoth
         }
     }
 
-    // The hand-placed boxes: a box collider and a mesh each, inside nothing else.
-    for (const auto& [root, prefix, count] :
-         {std::tuple{"Drops", "LootBox_", 12u}, std::tuple{"Healings", "HealingBox_", 8u}}) {
+    // The hand-placed boxes, copies of the loot and healing box templates: drawn, with
+    // a trigger to walk into, resting on the street, their solid parts inside nothing else.
+    for (const auto& [root, prefix, count, look] : {std::tuple{"Drops", "LootBox_", 12u, "LootBox"},
+                                                    std::tuple{"Healings", "HealingBox_", 8u, "HealingBox"}}) {
         SCOPED_TRACE(root);
         const ObjectRecipe* r = Root(built, root);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->children.size(), count);
+        const auto written = std::find_if(recipe->objects.begin(), recipe->objects.end(),
+                                          [&](const ObjectRecipe& o) { return o.name == root; });
+        ASSERT_NE(written, recipe->objects.end());
+        for (const ObjectRecipe& copy : written->children) EXPECT_EQ(copy.templateName, look) << copy.name;
         for (const ObjectRecipe& b : r->children) {
             EXPECT_TRUE(StartsWith(b.name, prefix)) << b.name;
-            EXPECT_TRUE(Has(b, "BoxCollider") && Has(b, "MeshRenderer")) << b.name;
+            EXPECT_TRUE(HasTrigger(b)) << b.name << " has no trigger volume";
             const std::string path = std::string(root) + "/" + b.name;
-            const auto me = std::find_if(built.pieces.begin(), built.pieces.end(), [&](const Piece& p) { return p.path == path; });
-            ASSERT_NE(me, built.pieces.end());
-            EXPECT_LE(std::abs(me->box.lo.y), 0.1f) << b.name << " rests on the street";
-            for (const Piece* s : solids)
-                if (s->path != path) {
-                    EXPECT_FALSE(me->box.Overlaps(s->box, 0.01f)) << b.name << " in " << s->path;
-                }
+            std::vector<const Piece*> mine;
+            for (const Piece& p : built.pieces)
+                if (p.path == path || StartsWith(p.path, path + "/")) mine.push_back(&p);
+            ASSERT_FALSE(mine.empty()) << b.name << " draws nothing";
+            float lowest = 1e9f;
+            for (const Piece* p : mine) lowest = std::min(lowest, p->box.lo.y);
+            EXPECT_LE(std::abs(lowest), 0.1f) << b.name << " rests on the street";
+            for (const Piece* m : mine) {
+                if (!m->solid) continue;
+                for (const Piece* s : solids)
+                    if (std::find(mine.begin(), mine.end(), s) == mine.end()) {
+                        EXPECT_FALSE(m->box.Overlaps(s->box, 0.01f)) << m->path << " in " << s->path;
+                    }
+            }
         }
     }
 }

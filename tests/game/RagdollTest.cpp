@@ -131,8 +131,9 @@ TEST(Ragdoll, ALivingCharactersLimbsJoinTheSimulationOnlyAtDeath) {
     EXPECT_EQ(w.physics().SimulatedObjectCount(), withShooter + 1) << "the capsule alone";
     bot->MakeDamage(1000, Vec3(0), w.Projectile(shooter));
     w.tw().Frame();
-    EXPECT_EQ(w.physics().SimulatedObjectCount(), withShooter + engine::HumanoidPose::kLimbCount)
-        << "the limbs, and no capsule";
+    // The money it leaves is one more: the trigger volume a passer-by picks it up with.
+    EXPECT_EQ(w.physics().SimulatedObjectCount(), withShooter + engine::HumanoidPose::kLimbCount + 1)
+        << "the limbs and the money, and no capsule";
 }
 
 // A character killed mid-stride falls the same whether its pose was written every
