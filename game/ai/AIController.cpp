@@ -4,7 +4,9 @@
 #include "engine/core/Time.h"
 #include "game/ai/AimModule.h"
 #include "game/ai/EnemyController.h"
+#include "game/ai/CollectDropLogic.h"
 #include "game/ai/IdleLogic.h"
+#include "game/ai/LookForGunLogic.h"
 #include "game/ai/LookForEnemyLogic.h"
 #include "game/ai/RunInZoneLogic.h"
 #include "game/core/CharactersManager.h"
@@ -73,10 +75,11 @@ std::unique_ptr<ILogic> AIController::TryLogic(EnemyLogic type, EnemyController&
             return logic;
         }
         case EnemyLogic::LookForGun:
+            return LookForGunLogic::CanGetThisLogic(ec) ? std::make_unique<LookForGunLogic>() : nullptr;
         case EnemyLogic::CollectDrop:
+            return CollectDropLogic::CanGetThisLogic(ec) ? std::make_unique<CollectDropLogic>() : nullptr;
         case EnemyLogic::CollectHealing:
-            // The loot behaviours do not exist yet: such a record never runs.
-            return nullptr;
+            return CollectHealingBoxLogic::CanGetThisLogic(ec) ? std::make_unique<CollectHealingBoxLogic>() : nullptr;
     }
     known = false;
     return nullptr;

@@ -187,16 +187,26 @@ void EnemyController::SetWeapon(WeaponController* wc, bool setRifle) {
 engine::Routine EnemyController::SetWeaponCor(engine::Handle<WeaponController> handle, bool setRifle) {
     WeaponController* wc = handle.Get();
     if (!wc) co_return;
+    const engine::Handle<WeaponController> previous = CurrentWeapon;
     CurrentWeapon = handle;
     wc->SetCharacter(this, Params.Get());
     if (auto* body = wc->Object().GetComponent<engine::Rigidbody>()) body->SetKinematic(true);
     for (engine::Collider* c : wc->Object().GetComponentsInChildren<engine::Collider>(true)) c->SetEnabled(false);
-    wc->GetTransform().SetLocalPosition(engine::Vec3(0));
-    wc->GetTransform().SetLocalRotation(engine::IdentityQuat());
+    // A weapon taken from the ground has no parent: zeroing its pose would put it at
+    // the world's origin for the mounting delay. It stays where it lay until mounted.
+    if (wc->GetTransform().Parent()) {
+        wc->GetTransform().SetLocalPosition(engine::Vec3(0));
+        wc->GetTransform().SetLocalRotation(engine::IdentityQuat());
+    }
 
     co_await engine::Wait::Seconds(0.4f);
     wc = handle.Get();
     if (!wc) co_return;
+    // The weapon it replaces would stay drawn in the same hand, inside the new one.
+    if (WeaponController* old = previous.Get(); old && old != wc && CurrentWeapon == handle) {
+        old->EndFiring();
+        old->Object().SetActive(false);
+    }
     if (engine::SceneObject* socket = WeaponSocket.Get()) wc->GetTransform().SetParent(&socket->GetTransform(), false);
     wc->GetTransform().SetLocalPosition(engine::Vec3(0));
     wc->GetTransform().SetLocalRotation(engine::IdentityQuat());

@@ -55,7 +55,6 @@ void WeaponController::Awake() {
     if (LaserController* laser = _laser.Get()) {
         _currentTanksSize = _tankSize;
         laser->Hide();
-        // The laser keeps this owner: a weapon picked up later does not re-stamp it.
         laser->Char = _cp;
         laser->InitWeapon(Weap, Color);
     }
@@ -68,6 +67,9 @@ ICharacter* WeaponController::Holder() const {
 void WeaponController::SetCharacter(ICharacter* c, CharacterParameters* cp) {
     _char = engine::Handle<engine::Component>(dynamic_cast<engine::Component*>(c));
     _cp = engine::Handle<CharacterParameters>(cp);
+    // A laser weapon lying on the ground was made with no owner: whoever takes it must
+    // be credited with what its beam kills.
+    if (LaserController* laser = _laser.Get()) laser->Char = _cp;
 }
 
 void WeaponController::StartFiring() {

@@ -107,7 +107,7 @@ TEST(AIController, TheFirstSelectionTakesTheHighestPriorityThatCanRun) {
         {"the same tie the other way round", {Step(Z, 50), Step(E, 50), Step(I, 0)}, {E, Z}, {E, Z}, Z, true},
         {"nothing above idle can run", {Step(E, 80), Step(Z, 90), Step(I, 0)}, {}, {E, Z}, I, true},
         {"a negative priority is never chosen", {Step(E, -1)}, {E}, {E}, I, false},
-        {"loot records do not run yet", {Step(EnemyLogic::LookForGun, 90), Step(I, 0)}, {}, {}, I, true},
+        {"the gun behaviour needs a pistol in hand", {Step(EnemyLogic::LookForGun, 90), Step(I, 0)}, {}, {}, I, true},
     };
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -507,3 +507,14 @@ TEST(WeaponController, TheReloadShowsTheBeamUntilTheHolderLetsGo) {
     EXPECT_FALSE(a.Showing());
     EXPECT_FLOAT_EQ(a.gun->_currentTanksSize, 3);
 }
+
+// A laser weapon made lying on the ground has no owner; whoever takes it is credited
+// with what its beam does from then on.
+TEST(WeaponController, TheLaserIsCreditedToWhoeverTakesTheWeapon) {
+    Laser a;
+    LaserController* laser = a.w.tw().world().Find("Shooter/Gun/Beam")->GetComponent<LaserController>();
+    ASSERT_NE(laser, nullptr);
+    CharacterParameters* taker = a.w.Spawn("Shooter", Vec3(5, 0, 0));
+    a.gun->SetCharacter(&combat_tests::HolderOf(taker->Object()), taker);
+    EXPECT_EQ(laser->GetOwner(), taker);
+}

@@ -1,0 +1,146 @@
+#include "game/ai/LookForGunLogic.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/ai/AIController.h"
+#include "game/ai/EnemyController.h"
+#include "game/items/DropManager.h"
+#include "game/items/WeaponItem.h"
+#include "game/weapons/WeaponController.h"
+
+namespace AIModule {
+
+namespace {
+
+float HorizontalDistance2(const engine::Vec3& a, const engine::Vec3& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+void Debug(const std::string& text) {
+    if (AIController::DEBUG_MODE) engine::Log::Message(text);
+}
+
+}  // namespace
+
+const char* ToString(LookGunStates s) {
+    switch (s) {
+        case LookGunStates::GoingToGun: return "GoingToGun";
+        case LookGunStates::SmallPause: return "SmallPause";
+        case LookGunStates::Taking: return "Taking";
+        case LookGunStates::IdleHardcode: return "IdleHardcode";
+    }
+    return "?";
+}
+
+bool LookForGunLogic::CanGetThisLogic(EnemyController& ec) {
+    const WeaponController* w = ec.CurrentWeapon.Get();
+    return w && w->Weap == WeaponName::Glock;
+}
+
+void LookForGunLogic::FindAndSelectWeapon() {
+    _selectedWeapon = {};
+    EnemyController* ec = _ec.Get();
+    DropManager* drops = DropManager::Instance();
+    if (!ec || !drops) return;
+    const engine::Vec3 here = ec->GetTransform().Position();
+    std::vector<engine::ObjectRef> list = drops->GetClosestWeapon(here, _lookingGunDistFirstly);
+    if (list.empty()) list = drops->GetClosestWeapon(here, _lookingGunDist);
+    if (!list.empty()) {
+        Debug("Ai.LookForGunLogic.Closest weapons count: " + std::to_string(list.size()) + " ");
+        _selectedWeapon = list[ec->GetWorld().GetRandom().Index(list.size())];
+    } else {
+        _selectedWeapon = drops->GetRandomWeapon();
+    }
+}
+
+void LookForGunLogic::InitLogic(EnemyController& ec) {
+    _ec = engine::Handle<EnemyController>(&ec);
+    Debug("Ai.LookForGunLogic.Initing LookForGun logic on " + ec.Name());
+    FindAndSelectWeapon();
+    engine::SceneObject* weapon = _selectedWeapon.Get();
+    if (weapon) {
+        _state = LookGunStates::GoingToGun;
+        _item = engine::Handle<WeaponItem>(weapon->GetComponent<WeaponItem>());
+        Debug("Ai.LookForGunLogic.Ordered to go and pick it! " + ec.Name() + " " + weapon->Name());
+        ec.SayMoveToTarget(weapon->GetTransform().Position());
+        return;
+    }
+    _state = LookGunStates::IdleHardcode;
+    ec.EndCurrentLogicItself();
+}
+
+void LookForGunLogic::TickLogic(float) {
+    EnemyController* ec = _ec.Get();
+    if (!ec) return;
+    engine::SceneObject* weapon = _selectedWeapon.Get();
+    WeaponItem* item = _item.Get();
+    Debug(std::string("Ai.LookForGunLogic.Tick logic. State:") + ToString(_state) +
+          " Weapon:" + (weapon ? weapon->Name() : std::string()) + " ");
+    if (_state == LookGunStates::IdleHardcode) return;
+    if (_state != LookGunStates::Taking) {
+        const engine::SceneObject* owner = item ? item->Owner.Get() : nullptr;
+        if (!weapon || !item || (item->Picked && owner != &ec->Object())) {
+            InitLogic(*ec);
+            return;
+        }
+    }
+    const float d2 = weapon ? HorizontalDistance2(ec->GetTransform().Position(), weapon->GetTransform().Position()) : 0;
+    Debug("Ai.LookForGunLogic.Going to gun. Cur dist:" + std::to_string(d2) + " and need to start picking " +
+          std::to_string(_pickDist));
+    switch (_state) {
+        case LookGunStates::Taking:
+            if (ec->CurrentWeapon.Get()) {
+                Debug("Ai.LookForGunLogic.Item is took! Ending this! " + ec->Name());
+                ec->EndCurrentLogicItself();
+            }
+            return;
+        case LookGunStates::GoingToGun:
+            if (!item || item->Picked) {
+                InitLogic(*ec);
+                return;
+            }
+            if (d2 < _pickDist) {
+                Debug("Ai.LookForGunLogic.Ordered to take item! " + ec->Name());
+                _state = LookGunStates::SmallPause;
+                _idleCor = ec->StartRoutine(PickPause());
+            }
+            return;
+        case LookGunStates::SmallPause:
+        case LookGunStates::IdleHardcode:
+            return;
+    }
+}
+
+engine::Routine LookForGunLogic::PickPause() {
+    EnemyController* ec = _ec.Get();
+    WeaponItem* item = _item.Get();
+    if (!ec) co_return;
+    // The claim: no other bot keeps going for it, and it is off the ground's list.
+    if (item) {
+        item->SetPicked(ec->Object().Ref());
+        if (DropManager* drops = DropManager::Instance()) drops->GunPicked(item->Object().Ref());
+    }
+    engine::Random& random = ec->GetWorld().GetRandom();
+    co_await engine::Wait::Seconds(random.Range(_smallIdlePause.x, _smallIdlePause.y));
+    ec = _ec.Get();
+    if (!ec) co_return;
+    _state = LookGunStates::Taking;
+    if (_selectedWeapon.Get() && (item = _item.Get()) != nullptr)
+        item->Equip(*ec);
+    else
+        InitLogic(*ec);
+}
+
+void LookForGunLogic::EndLogic() {
+    EnemyController* ec = _ec.Get();
+    if (!ec) return;
+    Debug("Ai.LookForGunLogic.Ending LookForGun logic on " + ec->Name());
+    ec->ClearMoveOrder();
+    ec->StopRoutine(_idleCor);
+    _idleCor = {};
+}
+
+}  // namespace AIModule
