@@ -3,6 +3,8 @@
 // land on roofs coming down, nobody stuck for long, and a seed that replays the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 
@@ -75,8 +77,19 @@ TEST_P(BotMatch, PlaysOutToOneSurvivorByFightingWithNobodyStuckForLong) {
     const PlayedMatch m = Play(GetParam());
     const MatchReport& r = m.report;
     ASSERT_TRUE(r.finished) << r.alive << " alive after " << r.length << " s";
-    EXPECT_EQ(r.alive, 1);
-    EXPECT_FALSE(r.lastSurvivor.empty());
+    // One left; or none, when the last two killed each other in the same frame (a
+    // blast, or shots crossing).
+    if (r.alive == 0) {
+        std::vector<float> times;
+        for (const MatchCharacterReport& c : r.roster) times.push_back(c.deathTime);
+        std::sort(times.rbegin(), times.rend());
+        ASSERT_GE(times.size(), 2u);
+        EXPECT_EQ(times[0], times[1]) << "no survivor, yet the last two died apart";
+        EXPECT_TRUE(r.lastSurvivor.empty());
+    } else {
+        EXPECT_EQ(r.alive, 1);
+        EXPECT_FALSE(r.lastSurvivor.empty());
+    }
     EXPECT_GT(m.zoneRadiusAtEnd, 5.0f) << "the zone closed before the match ended";
     // Most deaths are kills, not the zone.
     EXPECT_GT(r.killsByBots, (r.characters - 1) / 2);
