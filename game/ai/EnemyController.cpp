@@ -212,7 +212,15 @@ engine::Routine EnemyController::SetWeaponCor(engine::Handle<WeaponController> h
     wc->GetTransform().SetLocalRotation(engine::IdentityQuat());
     if (setRifle)
         if (engine::Animator* a = Anim.Get()) a->SetController(WeaponedAnim);
-    if (AimModule* aim = Aim.Get()) aim->FiringSocket = wc->Socket;
+    if (AimModule* aim = Aim.Get()) {
+        aim->FiringSocket = wc->Socket;
+        // The lead follows the gun in hand: a rocket needs more of it than a bullet.
+        // A beam arrives at once: no lead.
+        if (const float speed = wc->ProjectileSpeed(); speed > 0)
+            aim->BulletSpeed = speed;
+        else if (wc->IsLaser())
+            aim->BulletSpeed = 1e9f;
+    }
     if (HandApplyer* hands = Hander.Get()) hands->LeftHandSocket = wc->HandSocket;
 }
 

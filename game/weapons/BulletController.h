@@ -18,7 +18,8 @@ public:
     COMPONENT_TYPE("BulletController")
     void Read(engine::FieldReader& r) override;
 
-    float MoveSpeed = 60;
+    static constexpr float kDefaultMoveSpeed = 60;
+    float MoveSpeed = kDefaultMoveSpeed;
     float LifeTime = 5;
     std::uint32_t Rayc = ~0u;       // layers the hit ray can touch
     float _curLife = 5;

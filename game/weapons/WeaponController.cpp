@@ -7,6 +7,7 @@
 #include "game/core/CharacterParameters.h"
 #include "game/core/ICharacter.h"
 #include "game/weapons/BulletController.h"
+#include "engine/core/ContentLibrary.h"
 #include "game/weapons/LaserController.h"
 
 using engine::Log;
@@ -195,3 +196,15 @@ engine::Routine WeaponController::SmoothRefill() {
 }
 
 bool WeaponController::IsLaser() const { return _laser.Alive(); }
+
+float WeaponController::ProjectileSpeed() const {
+    if (IsLaser() || Bullet.Empty()) return 0;
+    const engine::ContentLibrary::Template* t = GetWorld().Content()->FindTemplate(Bullet.name);
+    if (!t) return 0;
+    // Bullets and missiles alike read their speed as "MoveSpeed" (see BulletController).
+    for (const engine::ComponentRecipe& c : t->recipe.components) {
+        const auto it = c.fields.find("MoveSpeed");
+        if (it != c.fields.end() && it->is_number()) return it->get<float>();
+    }
+    return BulletController::kDefaultMoveSpeed;
+}

@@ -60,6 +60,9 @@ public:
 
     ICharacter* Holder() const;
     bool IsLaser() const;
+    // Metres per second of what it fires, from its projectile's template (a laser's
+    // beam arrives at once: 0). What an aiming bot leads its targets by.
+    float ProjectileSpeed() const;
 
 private:
     void Aim();

@@ -103,15 +103,23 @@ TEST(EnemyController, ARifleIsInHandAtOnceButMountedAndAimedFromAfterTheDelay) {
     engine::SceneObject* rifle = stage.w.world().Instantiate("AK74", {5, 0.3f, 5}, engine::IdentityQuat());
     WeaponController* wc = rifle->GetComponent<WeaponController>();
     const engine::ObjectRef pistolMuzzle = ec->Aim.Get()->FiringSocket;
+    WeaponController* pistol = ec->CurrentWeapon.Get();
+    ASSERT_NE(pistol, nullptr);
     ec->SetWeapon(wc, true);
     EXPECT_EQ(ec->CurrentWeapon.Get(), wc);
     EXPECT_EQ(ec->Anim.Get()->Controller(), ec->EmptyAnim);
     stage.w.tw().Seconds(0.3f);
     EXPECT_EQ(ec->Aim.Get()->FiringSocket, pistolMuzzle) << "sight lines from the old muzzle until mounted";
+    EXPECT_NEAR(glm::distance(rifle->GetTransform().Position(), Vec3(5, 0.3f, 5)), 0, 1e-4f)
+        << "it lies where it was until mounted, not at the world's origin";
+    EXPECT_TRUE(pistol->Object().ActiveSelf()) << "the pistol is still drawn";
     stage.w.tw().Seconds(0.2f);
     EXPECT_EQ(ec->Anim.Get()->Controller(), "rifle");
     EXPECT_EQ(ec->Aim.Get()->FiringSocket, wc->Socket);
     EXPECT_EQ(rifle->GetTransform().Parent(), &ec->WeaponSocket.Get()->GetTransform());
+    EXPECT_FALSE(pistol->Object().ActiveSelf()) << "put away, not left inside the rifle";
+    EXPECT_EQ(ec->Aim.Get()->BulletSpeed, wc->ProjectileSpeed()) << "leads by the rifle's bullets";
+    EXPECT_GT(wc->ProjectileSpeed(), 0.0f);
 }
 
 TEST(EnemyController, ABotBelowTheWorldIsPutBackAtHeightOne) {
