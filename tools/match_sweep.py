@@ -50,7 +50,7 @@ def main():
             broken.append((seed, "the runner failed"))
             continue
         reports.append(r)
-        if not r["finished"] or r["alive"] != 1:
+        if not r["finished"] or r["alive"] > 1:
             broken.append((seed, f"{r['alive']} alive at {r['length']:.0f} s"))
         if r["stuck"]["overTenSeconds"] > 0:
             broken.append((seed, f"{r['stuck']['overTenSeconds']} bots stuck over 10 s"))
@@ -92,6 +92,28 @@ def main():
           f"over 10 s {sum(s['overTenSeconds'] for s in stuck)}")
     if places:
         print(f"  player's place (standing still): median {statistics.median(places):.0f}")
+    none_left = sum(1 for r in reports if r["alive"] == 0)
+    if none_left:
+        print(f"  ended with none left (the last two killed each other at once): {none_left}")
+    # Loot: who rearmed, what was opened, and each weapon kind's kills against how
+    # many characters ended holding it.
+    bots = sum(r["loot"]["bots"] for r in reports)
+    rearmed = sum(r["loot"]["rearmedBots"] for r in reports)
+    lb = [sum(r["loot"]["lootBoxes"][k] for r in reports) for k in ("opened", "total")]
+    hb = [sum(r["loot"]["healingBoxes"][k] for r in reports) for k in ("opened", "total")]
+    print(f"  loot: {rearmed} of {bots} bots found a better gun ({100 * rearmed / max(bots, 1):.0f} %); "
+          f"loot boxes opened {lb[0]} of {lb[1]}, healing boxes {hb[0]} of {hb[1]}")
+    held = {}
+    for r in reports:
+        for c in r["roster"]:
+            if c.get("weapon"):
+                held[c["weapon"]] = held.get(c["weapon"], 0) + 1
+    kinds = sorted(set(held) | {c for c in causes if c not in ("RedZone", "OwnBlast")},
+                   key=lambda k: -causes.get(k, 0))
+    print("  kills by weapon kind (holders: characters holding it at death or at the end):")
+    for k in kinds:
+        n, h = causes.get(k, 0), held.get(k, 0)
+        print(f"    {k:16} kills {n:5}  holders {h:5}  kills a holder {n / h if h else 0:5.2f}")
     for seed, why in broken:
         print(f"  seed {seed}: {why}")
     return 1 if broken else 0

@@ -1,11 +1,13 @@
 #include "game/ai/StuckGuard.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavigationService.h"
+#include "game/ai/AIController.h"
 #include "game/ai/EnemyController.h"
 
 using engine::Log;
@@ -86,7 +88,17 @@ void StuckGuard::Check(EnemyController& ec) {
         }
         ++stats.newPaths;
         _stage = 1;
-        Log::Message(Str("Stuck: ", ec.Name(), " has not moved ", MinMove, " m in ", StuckTime, " s; new path"));
+        {
+            // What it was doing and where it meant to go: what a stuck report needs.
+            std::string doing = "no behaviour";
+            if (const AIController* ai = ec.Ai.Get()) doing = ToString(ai->CurrentType());
+            const engine::NavMeshAgent* agent = ec.Agent.Get();
+            const engine::Vec3 at = ec.GetTransform().Position();
+            const engine::Vec3 to = agent && agent->HasDestination() ? agent->Destination() : at;
+            Log::Message(Str("Stuck: ", ec.Name(), " has not moved ", MinMove, " m in ", StuckTime, " s (", doing,
+                             ", at ", at.x, " ", at.y, " ", at.z, ", going to ", to.x, " ", to.y, " ", to.z,
+                             "); new path"));
+        }
         if (engine::NavMeshAgent* agent = ec.Agent.Get(); agent && agent->HasDestination()) {
             const engine::Vec3 dest = agent->Destination();
             agent->ResetDestination();

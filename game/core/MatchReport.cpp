@@ -8,6 +8,10 @@
 #include "game/ai/EnemyController.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
+#include "game/items/BoxController.h"
+#include "game/items/HealthBoxController.h"
+#include "game/player/CharacterController3d.h"
+#include "game/weapons/WeaponController.h"
 
 namespace {
 std::string Nick(const CharacterParameters& c) { return c.CharacterName.empty() ? c.Name() : c.CharacterName; }
@@ -19,6 +23,12 @@ MatchCharacterReport Describe(const CharacterParameters& c) {
     r.player = !c.IsEnemy;
     r.alive = !c.death;
     r.kills = c.Kills;
+    const WeaponController* held = nullptr;
+    if (const auto* ec = c.Object().GetComponent<AIModule::EnemyController>())
+        held = ec->CurrentWeapon.Get();
+    else if (const auto* pc = c.Object().GetComponent<CharacterController3d>())
+        held = pc->CurrentWeapon.Get();
+    if (held) r.weapon = ToString(held->Weap);
     if (!r.alive) {
         r.place = c.DeathInfo.place;
         r.deathTime = c.DeathInfo.time;
@@ -62,6 +72,10 @@ MatchReport BuildMatchReport(engine::World& world) {
             r.landedTime = ec->LandedTime();
             r.cameDownTime = ec->CameDown() ? ec->CameDownTime() : -1;
         }
+        if (!r.player) {
+            ++report.loot.bots;
+            if (!r.weapon.empty() && r.weapon != ToString(WeaponName::Glock)) ++report.loot.rearmedBots;
+        }
         if (!r.alive) {
             ++report.deathsByCause[r.cause];
             if (!r.killer.empty()) ++report.killsByBots;
@@ -71,6 +85,15 @@ MatchReport BuildMatchReport(engine::World& world) {
             report.hasPlayer = true;
         }
         report.roster.push_back(std::move(r));
+    }
+    // Inactive ones too: an opened healing box shrinks away but stays.
+    for (const BoxController* b : world.FindObjectsOfType<BoxController>(true)) {
+        ++report.loot.lootBoxes;
+        report.loot.lootBoxesOpened += b->Opened;
+    }
+    for (const HealthBoxController* b : world.FindObjectsOfType<HealthBoxController>(true)) {
+        ++report.loot.healingBoxes;
+        report.loot.healingBoxesOpened += b->Opened;
     }
     report.characters = static_cast<int>(all.size());
     report.alive = static_cast<int>(roster->Characters.size());
@@ -90,6 +113,7 @@ nlohmann::json ToJson(const MatchReport& report) {
             j["cause"] = c.cause;
             j["killer"] = c.killer.empty() ? json(nullptr) : json(c.killer);
         }
+        j["weapon"] = c.weapon.empty() ? json(nullptr) : json(c.weapon);
         if (c.roof)
             j["roof"] = {{"landedTime", c.landedTime},
                          {"cameDownTime", c.cameDownTime < 0 ? json(nullptr) : json(c.cameDownTime)}};
@@ -115,6 +139,11 @@ nlohmann::json ToJson(const MatchReport& report) {
     j["stuck"] = {{"episodes", report.stuck.episodes}, {"bots", report.stuck.bots},
                   {"newPaths", report.stuck.newPaths}, {"teleports", report.stuck.teleports},
                   {"longestSeconds", report.stuck.longest}, {"overTenSeconds", report.stuck.overTenSeconds}};
+    const LootReport& l = report.loot;
+    j["loot"] = {{"bots", l.bots},
+                 {"rearmedBots", l.rearmedBots},
+                 {"lootBoxes", {{"total", l.lootBoxes}, {"opened", l.lootBoxesOpened}}},
+                 {"healingBoxes", {{"total", l.healingBoxes}, {"opened", l.healingBoxesOpened}}}};
     json roster = json::array();
     for (const MatchCharacterReport& c : report.roster) roster.push_back(character(c));
     j["roster"] = roster;
@@ -164,6 +193,11 @@ std::string FormatReport(const MatchReport& report) {
     std::snprintf(line, sizeof line,
                   "\n  stuck: %d times (%d bots), %d new paths, %d teleports, longest %.1f s, %d over 10 s\n",
                   s.episodes, s.bots, s.newPaths, s.teleports, static_cast<double>(s.longest), s.overTenSeconds);
+    out += line;
+    const LootReport& l = report.loot;
+    std::snprintf(line, sizeof line,
+                  "  loot: %d of %d bots found a better gun; loot boxes opened %d of %d, healing boxes %d of %d\n",
+                  l.rearmedBots, l.bots, l.lootBoxesOpened, l.lootBoxes, l.healingBoxesOpened, l.healingBoxes);
     out += line;
     return out;
 }

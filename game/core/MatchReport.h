@@ -28,6 +28,15 @@ struct MatchCharacterReport {
     bool roof = false;      // a bot that landed on a roof
     float landedTime = 0;
     float cameDownTime = -1;  // when it first stood on the street after it, or < 0
+    std::string weapon;       // the kind in hand at death or now; empty: none
+};
+
+// What was found and opened: loot and healing boxes of the map, generated or placed.
+struct LootReport {
+    int bots = 0;
+    int rearmedBots = 0;  // bots holding something better than the landing pistol
+    int lootBoxes = 0, lootBoxesOpened = 0;
+    int healingBoxes = 0, healingBoxesOpened = 0;
 };
 
 struct MatchReport {
@@ -44,6 +53,7 @@ struct MatchReport {
     int roofLanders = 0;       // bots that came down on a roof
     int roofLandersDown = 0;   // of them, those that walked down to the street since
     AIModule::StuckStats stuck;
+    LootReport loot;
 };
 
 // The roster as the match scene's CharactersManager knows it (living and generated).

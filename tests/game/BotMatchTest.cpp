@@ -94,6 +94,9 @@ TEST_P(BotMatch, PlaysOutToOneSurvivorByFightingWithNobodyStuckForLong) {
     // Most deaths are kills, not the zone.
     EXPECT_GT(r.killsByBots, (r.characters - 1) / 2);
     EXPECT_EQ(r.stuck.overTenSeconds, 0);
+    // Bots trade the landing pistol for guns they find, some from boxes they open.
+    EXPECT_GT(r.loot.rearmedBots, r.loot.bots / 4);
+    EXPECT_GT(r.loot.lootBoxesOpened, 0);
     // Bots that came down on roofs and lived a minute found their way to the street.
     EXPECT_EQ(m.longLivedDown, m.roofLandersLongLived) << m.roofLanders << " landed on roofs";
 }
