@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "game/ai/AIController.h"
 #include "game/ai/EnemyController.h"
 #include "game/items/BoxController.h"
@@ -46,17 +47,24 @@ void CollectBoxLogic::InitLogic(EnemyController& ec) {
     // A re-choice ends the pause that was running for the old box.
     StopRoutines();
     _selectedDrop = {};
-    const std::vector<engine::ObjectRef> list = Nearby(ec.GetTransform().Position());
+    std::vector<engine::ObjectRef> list = Nearby(ec.GetTransform().Position());
+    _reach.Filter(list);
     if (!list.empty()) {
         Debug("Closest drop count: " + std::to_string(list.size()));
         _selectedDrop = list[ec.GetWorld().GetRandom().Index(list.size())];
     } else {
         _selectedDrop = AnyOnTheMap();
+        if (_reach.Excluded(_selectedDrop)) _selectedDrop = {};  // it stands by instead
     }
     engine::SceneObject* box = _selectedDrop.Get();
     if (box && TakeItem(box)) {
         _state = LookDropStates::GoingToBox;
+        _reach.Reset();
         Debug("Ordered to go and pick it!");
+        if (engine::NavMeshAgent* agent = ec.Agent.Get()) {
+            if (_savedReach < 0) _savedReach = agent->ReachDistance();
+            agent->SetReachDistance(kBoxReach);
+        }
         ec.SayMoveToTarget(box->GetTransform().Position());
         return;
     }
@@ -69,6 +77,12 @@ void CollectBoxLogic::TickLogic(float delta) {
     EnemyController* ec = _ec.Get();
     if (!ec || _state == LookDropStates::IdleHardcode) return;
     if (_state != LookDropStates::Taking && (!_selectedDrop.Get() || ItemGone() || ItemOpened())) {
+        // Opened boxes stay on the list and may be drawn again; with only open ones
+        // near, drawing on would keep the bot standing by them until the timer.
+        if (OnlyOpenedNearby(ec->GetTransform().Position())) {
+            ec->EndCurrentLogicItself();
+            return;
+        }
         InitLogic(*ec);
         if (!GoOnAfterRechoice() || _state == LookDropStates::IdleHardcode) return;
     }
@@ -84,7 +98,17 @@ void CollectBoxLogic::TickLogic(float delta) {
         Debug("Ordered to take item!");
         _state = LookDropStates::SmallPause;
         _idleCor = ec->StartRoutine(PickPause());
+    } else if (_reach.GaveUp(*ec, delta)) {
+        _reach.Exclude(_selectedDrop);
+        InitLogic(*ec);
     }
+}
+
+bool CollectBoxLogic::OnlyOpenedNearby(const engine::Vec3& at) const {
+    std::vector<engine::ObjectRef> list = Nearby(at);
+    _reach.Filter(list);
+    if (list.empty()) return false;  // the fallback: any box on the map
+    return std::all_of(list.begin(), list.end(), [this](const engine::ObjectRef& r) { return Opened(r.Get()); });
 }
 
 engine::Routine CollectBoxLogic::HardcodeCheckLogic() {
@@ -115,7 +139,12 @@ void CollectBoxLogic::StopRoutines() {
 }
 
 void CollectBoxLogic::EndLogic() {
-    if (EnemyController* ec = _ec.Get()) Debug("Ending CollectDrop logic on " + ec->Name());
+    if (EnemyController* ec = _ec.Get()) {
+        Debug("Ending CollectDrop logic on " + ec->Name());
+        if (engine::NavMeshAgent* agent = ec->Agent.Get(); agent && _savedReach >= 0)
+            agent->SetReachDistance(_savedReach);
+    }
+    _savedReach = -1;
     StopRoutines();
 }
 
@@ -151,6 +180,11 @@ bool CollectDropLogic::TakeItem(engine::SceneObject* box) {
     return _item.Get() != nullptr;
 }
 
+bool CollectDropLogic::Opened(const engine::SceneObject* box) const {
+    const BoxController* b = box ? box->GetComponent<BoxController>() : nullptr;
+    return !b || b->Opened;
+}
+
 bool CollectDropLogic::ItemGone() const { return !_item.Get(); }
 bool CollectDropLogic::ItemOpened() const { return _item.Get() && _item.Get()->Opened; }
 void CollectDropLogic::OpenItem() {
@@ -177,6 +211,11 @@ engine::ObjectRef CollectHealingBoxLogic::AnyOnTheMap() const {
 bool CollectHealingBoxLogic::TakeItem(engine::SceneObject* box) {
     _item = engine::Handle<HealthBoxController>(box->GetComponent<HealthBoxController>());
     return _item.Get() != nullptr;
+}
+
+bool CollectHealingBoxLogic::Opened(const engine::SceneObject* box) const {
+    const HealthBoxController* b = box ? box->GetComponent<HealthBoxController>() : nullptr;
+    return !b || b->Opened;
 }
 
 bool CollectHealingBoxLogic::ItemGone() const { return !_item.Get(); }

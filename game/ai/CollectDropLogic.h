@@ -15,6 +15,7 @@
 
 #include "engine/core/Content.h"
 #include "game/ai/ILogic.h"
+#include "game/ai/ReachWatch.h"
 
 class BoxController;
 class HealthBoxController;
@@ -34,6 +35,10 @@ public:
     engine::RoutineHandle _idleCor;
     float _lookDist = 4;  // squared horizontal distance: turn to the box
     float _pickDist = 2;  // squared horizontal distance: open it
+    ReachWatch _reach;    // boxes it could not walk to, in this run
+    // Crates stand on the mesh as obstacles: the agent walks right up to the snapped
+    // destination (its usual reach would stop it out of opening distance).
+    static constexpr float kBoxReach = 0.1f;
 
     void InitLogic(EnemyController& ec) override;
     void TickLogic(float delta) override;
@@ -45,6 +50,7 @@ protected:
     virtual engine::ObjectRef AnyOnTheMap() const = 0;
     // The chosen box's component is there (and remembered), and whether it is open.
     virtual bool TakeItem(engine::SceneObject* box) = 0;
+    virtual bool Opened(const engine::SceneObject* box) const = 0;  // or not a box of the kind
     virtual bool ItemGone() const = 0;
     virtual bool ItemOpened() const = 0;
     virtual void OpenItem() = 0;
@@ -52,6 +58,8 @@ protected:
     virtual bool GoOnAfterRechoice() const = 0;
 
 private:
+    bool OnlyOpenedNearby(const engine::Vec3& at) const;
+    float _savedReach = -1;  // the agent's own reach, given back at the end
     engine::Routine HardcodeCheckLogic();
     engine::Routine PickPause();
     void StopRoutines();
@@ -66,6 +74,7 @@ protected:
     std::vector<engine::ObjectRef> Nearby(const engine::Vec3& at) const override;
     engine::ObjectRef AnyOnTheMap() const override;
     bool TakeItem(engine::SceneObject* box) override;
+    bool Opened(const engine::SceneObject* box) const override;
     bool ItemGone() const override;
     bool ItemOpened() const override;
     void OpenItem() override;
@@ -84,6 +93,7 @@ protected:
     std::vector<engine::ObjectRef> Nearby(const engine::Vec3& at) const override;
     engine::ObjectRef AnyOnTheMap() const override;
     bool TakeItem(engine::SceneObject* box) override;
+    bool Opened(const engine::SceneObject* box) const override;
     bool ItemGone() const override;
     bool ItemOpened() const override;
     void OpenItem() override;

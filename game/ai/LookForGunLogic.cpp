@@ -47,12 +47,21 @@ void LookForGunLogic::FindAndSelectWeapon() {
     if (!ec || !drops) return;
     const engine::Vec3 here = ec->GetTransform().Position();
     std::vector<engine::ObjectRef> list = drops->GetClosestWeapon(here, _lookingGunDistFirstly);
-    if (list.empty()) list = drops->GetClosestWeapon(here, _lookingGunDist);
+    _reach.Filter(list);
+    if (list.empty()) {
+        list = drops->GetClosestWeapon(here, _lookingGunDist);
+        _reach.Filter(list);
+    }
     if (!list.empty()) {
         Debug("Ai.LookForGunLogic.Closest weapons count: " + std::to_string(list.size()) + " ");
         _selectedWeapon = list[ec->GetWorld().GetRandom().Index(list.size())];
     } else {
         _selectedWeapon = drops->GetRandomWeapon();
+        if (_reach.Excluded(_selectedWeapon)) {  // any other on the map, then
+            std::vector<engine::ObjectRef> rest = drops->Guns;
+            _reach.Filter(rest);
+            _selectedWeapon = drops->GetRandom(rest);
+        }
     }
 }
 
@@ -64,6 +73,7 @@ void LookForGunLogic::InitLogic(EnemyController& ec) {
     if (weapon) {
         _state = LookGunStates::GoingToGun;
         _item = engine::Handle<WeaponItem>(weapon->GetComponent<WeaponItem>());
+        _reach.Reset();
         Debug("Ai.LookForGunLogic.Ordered to go and pick it! " + ec.Name() + " " + weapon->Name());
         ec.SayMoveToTarget(weapon->GetTransform().Position());
         return;
@@ -72,7 +82,7 @@ void LookForGunLogic::InitLogic(EnemyController& ec) {
     ec.EndCurrentLogicItself();
 }
 
-void LookForGunLogic::TickLogic(float) {
+void LookForGunLogic::TickLogic(float delta) {
     EnemyController* ec = _ec.Get();
     if (!ec) return;
     engine::SceneObject* weapon = _selectedWeapon.Get();
@@ -106,6 +116,10 @@ void LookForGunLogic::TickLogic(float) {
                 Debug("Ai.LookForGunLogic.Ordered to take item! " + ec->Name());
                 _state = LookGunStates::SmallPause;
                 _idleCor = ec->StartRoutine(PickPause());
+            } else if (_reach.GaveUp(*ec, delta)) {
+                // Out of reach (walled in, or crates cut it off): another one.
+                _reach.Exclude(_selectedWeapon);
+                InitLogic(*ec);
             }
             return;
         case LookGunStates::SmallPause:

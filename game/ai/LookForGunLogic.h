@@ -6,6 +6,7 @@
 
 #include "engine/core/Content.h"
 #include "game/ai/ILogic.h"
+#include "game/ai/ReachWatch.h"
 
 class WeaponItem;
 
@@ -25,6 +26,7 @@ public:
     LookGunStates _state = LookGunStates::GoingToGun;
     engine::RoutineHandle _idleCor;
     float _pickDist = 7;  // squared horizontal distance of the claim
+    ReachWatch _reach;    // weapons it could not walk to, in this run
 
     // Holds a weapon, and it is the landing pistol.
     static bool CanGetThisLogic(EnemyController& ec);

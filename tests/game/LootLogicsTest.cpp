@@ -290,6 +290,26 @@ TEST(LookForGunLogic, NoGunAnywhereIsBoundedByTheBrain) {
     EXPECT_TRUE(l.Until([&] { return Holds(*l.ec, gun); }, 10));
 }
 
+// A gun lying where the bot cannot get near it (off the ground's edge, here) is given
+// up after the bot has stood as near as it gets for a while, for another one.
+TEST(LookForGunLogic, AGunItCannotGetNearIsGivenUpForAnother) {
+    Looter l({Step(EnemyLogic::Idle, 0, -1)});
+    WeaponItem* walledIn = l.LayGun({6, 0, 14});  // 6 m beyond the strip's side
+    WeaponItem* other = l.LayGun({-45, 0, 0});    // the only other: beyond 40 m
+    LookForGunLogic logic;
+    logic.InitLogic(*l.ec);
+    ASSERT_EQ(logic._selectedWeapon.Get(), &walledIn->Object());
+    bool switched = false;
+    for (int i = 0; i < 60 * 10 && !switched; ++i) {
+        l.tw().Frame();
+        logic.TickLogic(1.0f / 60);
+        switched = logic._selectedWeapon.Get() == &other->Object();
+    }
+    EXPECT_TRUE(switched);
+    EXPECT_FALSE(walledIn->Picked);
+    logic.EndLogic();
+}
+
 TEST(CollectDropLogic, RunsWhenUnarmedOrHoldingThePistolNearAHandPlacedBox) {
     struct Row {
         const char* what;
@@ -355,6 +375,20 @@ TEST(CollectDropLogic, ABoxOpenedByAnotherMakesItChooseAgain) {
         EXPECT_FALSE(far->Opened) << "not opened from across the map";
         logic.EndLogic();
     }
+}
+
+// Opened boxes stay on the manager's list; with only open ones left near, the bot
+// hands back rather than drawing them again and again.
+TEST(CollectDropLogic, OnlyOpenBoxesLeftNearItHandsBack) {
+    Looter l({Step(EnemyLogic::Idle, 0, -1)});
+    BoxController* box = l.PlaceLootBox({10, 0, 0});
+    CollectDropLogic logic;
+    logic.InitLogic(*l.ec);
+    const int before = l.Brain().SelectionsMade();
+    box->Opened = true;
+    logic.TickLogic(1.0f / 60);
+    EXPECT_EQ(l.Brain().SelectionsMade(), before + 1);
+    logic.EndLogic();
 }
 
 TEST(CollectDropLogic, WithNothingToCollectItStandsByThenHandsBack) {
