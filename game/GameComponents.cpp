@@ -43,6 +43,7 @@
 #include "game/core/Parachute.h"
 #include "game/ai/HandApplyer.h"
 #include "game/ai/Enemy1Custom.h"
+#include "game/weapons/Armoury.h"
 
 namespace {
 template <class T>
@@ -93,6 +94,7 @@ void RegisterAll() {
     Add<AIModule::HandApplyer>();
     Add<AIModule::Enemy1Custom>();
     city::RegisterSceneBuilders();
+    RegisterArmoury();
 }
 }  // namespace
 
