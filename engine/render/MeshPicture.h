@@ -24,7 +24,7 @@ struct PictureStyle {
     float margin = 0.06f;                    // of each side left clear [Limit: 0..0.4]
     // Towards the light, in the mesh's space: from above, in front and the left.
     Vec3 light = Vec3(0.7f, 0.65f, -0.3f);
-    float ambient = 0.45f;
+    float ambient = 0.55f;
     float gloss = 0.35f;                     // strength of the highlight
     // Degrees the mesh is tipped towards the viewer about the picture's horizontal
     // axis, so that its top faces show [Limit: -45..45].
