@@ -66,7 +66,8 @@ TEST(SpriteAtlas, PicturesArePackedApartAndCopiedWholeAsTheAtlasGrows) {
     std::map<std::string, std::pair<int, int>> sizes;
     for (int i = 0; i < 40; ++i) {
         const int w = 60 + (i * 37) % 150, h = 20 + (i * 53) % 90;
-        const std::string name = "p" + std::to_string(i);
+        std::string name = "p";  // appended: GCC 12 warns falsely about "p" + to_string(i)
+        name += std::to_string(i);
         sizes[name] = {w, h};
         atlas.Add(name, [w, h, i] { return Marked(w, h, static_cast<std::uint8_t>(i)); });
     }

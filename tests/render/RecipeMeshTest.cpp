@@ -80,8 +80,9 @@ TEST(RecipeMeshes, EachShapeIsAClosedOutwardSurfaceOfItsVolumeInsideItsBox) {
                 hi = glm::max(hi, local);
                 // A tapered tube's sides lean: their normals tilt towards the narrow end.
                 const Vec3 n = inverse * v.normal;
-                if (c.shape == MeshShape::Tube && c.taper != 1 && std::abs(n.z) < 0.99f)
+                if (c.shape == MeshShape::Tube && c.taper != 1 && std::abs(n.z) < 0.99f) {
                     EXPECT_GT(n.z * (1 - c.taper), 0) << "a side normal leaning the wrong way";
+                }
                 EXPECT_NEAR(glm::length(v.normal), 1, 1e-4f);
                 EXPECT_FLOAT_EQ(v.uv.x, engine::ToneU(MeshTone::Metal));
             }
