@@ -7,6 +7,7 @@
 
 #include "app/MatchReporter.h"
 #include "app/SpectatorCamera.h"
+#include "app/WeaponGallery.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -100,14 +101,17 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
         error = "the start-up scene could not be loaded";
         return 1;
     }
-    auto load = world.LoadSceneAsync(o.scene);
+    const float aspect = static_cast<float>(window->Width()) / static_cast<float>(std::max(window->Height(), 1));
+    if (o.weaponGallery && !AddWeaponGallery(world, aspect, error)) return 1;
+    const std::string scene = o.weaponGallery ? kWeaponGalleryScene : o.scene;
+    auto load = world.LoadSceneAsync(scene);
     engine::OverlayTextConfig overlayConfig;
     overlayConfig.name = "FrameTimes";
     overlayConfig.visible = o.overlay;
     engine::OverlayText overlay = engine::OverlayText::Create(world, overlayConfig);
     MatchReporter reporter(stdout, true);
     std::printf("Seed %llu, scene %s in a %dx%d window (%s)\n", static_cast<unsigned long long>(o.seed),
-                o.scene.c_str(), window->Width(), window->Height(), window->GlVersion().c_str());
+                scene.c_str(), window->Width(), window->Height(), window->GlVersion().c_str());
     std::printf("Keys: Tab next character, F free camera (WASD, Q/E, arrows), F3 frame times, "
                 "N navigation mesh and paths, F11 fullscreen, F12 screenshot, Esc quit\n");
     std::fflush(stdout);
@@ -159,7 +163,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
                                         engine::FrameProfileText(world.Profile())));
         }
         if (load->Failed()) {
-            error = "the scene '" + o.scene + "' could not be loaded (see above)";
+            error = "the scene '" + scene + "' could not be loaded (see above)";
             return 1;
         }
         if (load->Done()) {

@@ -17,6 +17,7 @@ struct WindowedOptions {
     std::string screenshot;     // saves the last frame drawn to this PNG file
     bool overlay = false;       // the frame-time overlay shows from the start
     int follow = 0;             // roster index the camera follows first (0: the player)
+    bool weaponGallery = false; // the weapon gallery (WeaponGallery.h) instead of `scene`
 };
 
 // Runs until the window closes; the process exit code. Returns -1 when no window

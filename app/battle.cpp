@@ -10,11 +10,13 @@
 #include <string>
 
 #include "app/MatchReporter.h"
+#include "app/WeaponGallery.h"
 #include "app/WindowedGame.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Window.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "game/GameComponents.h"
 #include "game/GameStartup.h"
 #include "game/tools/CityWalk.h"
@@ -169,6 +171,14 @@ int main(int argc, char** argv) {
     cli.add_option("--follow", follow, "Windowed: follow the roster's character N first (0 the player, 1 the first bot)")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--verbose", verbose, "Also print the game's log messages");
+    bool weapons = false;
+    cli.add_flag("--weapons", weapons,
+                 "Windowed: the weapon gallery instead of a match, every weapon of the table with its HUD and "
+                 "kill-feed pictures (F flies the camera)");
+    std::string weaponAtlas;
+    cli.add_option("--weapon-atlas", weaponAtlas,
+                   "Draw the weapons' pictures (on the CPU, no window) into this PNG file as the interface's atlas "
+                   "holds them, and quit");
     HeadlessExtras extras;
     cli.add_flag("--digest", extras.digest,
                  "Headless: after every frame print 'digest FRAME HASH' (hex), a determinism digest of the "
@@ -197,7 +207,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--resolution wants WIDTHxHEIGHT, for example 1280x720 (got '%s').\n", resolution.c_str());
         return 2;
     }
-    {
+    if (!weaponAtlas.empty()) {
+        engine::StartOptions options;
+        options.world.contentDir = content;
+        std::unique_ptr<engine::World> world = StartGameWorld(options);
+        std::string error;
+        if (!world->ContentFailure().empty() || !WriteSpriteAtlas(*world, weaponAtlas, error)) {
+            std::fprintf(stderr, "No picture atlas: %s\n",
+                         world->ContentFailure().empty() ? error.c_str() : "the content is broken (see above)");
+            return 1;
+        }
+        std::printf("%s: %zu pictures\n", weaponAtlas.c_str(), engine::SpriteAtlas::Of(*world).Names().size());
+        return 0;
+    }
+    if (weapons && (headless || !engine::DisplayAvailable())) {
+        std::fprintf(stderr, "--weapons shows the weapons in a window; there is none here (try xvfb-run).\n");
+        return 2;
+    }
+    if (!weapons) {
         // The scene must exist before anything opens.
         engine::ContentLibrary library(content);
         const auto scenes = library.SceneNames();
@@ -222,6 +249,7 @@ int main(int argc, char** argv) {
         o.screenshot = screenshot;
         o.overlay = overlay;
         o.follow = follow;
+        o.weaponGallery = weapons;
         std::string error;
         const int rc = RunWindowed(o, error);
         if (rc >= 0) {

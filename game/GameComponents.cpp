@@ -51,6 +51,7 @@
 #include "game/items/MoneyDropItem.h"
 #include "game/items/PickingFx.h"
 #include "game/items/WeaponItem.h"
+#include "game/weapons/Armoury.h"
 
 namespace {
 template <class T>
@@ -109,6 +110,7 @@ void RegisterAll() {
     Add<PickingFx>();
     Add<ItemMarker>();
     city::RegisterSceneBuilders();
+    RegisterArmoury();
 }
 }  // namespace
 

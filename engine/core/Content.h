@@ -3,6 +3,7 @@
 //   ContentLibrary.h    the templates and scenes of a content folder
 //   ComponentRegistry.h component types that recipes may name
 //   SceneBuilders.h     named C++ builders that scene files invoke
+//   TemplateGenerators.h  named C++ generators that template files invoke on a table
 //   FieldReader.h       how components read their fields (and TemplateRef)
 // content/README.md describes the format and lists every component's fields.
 #pragma once
@@ -12,3 +13,4 @@
 #include "engine/core/FieldReader.h"
 #include "engine/core/Recipe.h"
 #include "engine/core/SceneBuilders.h"
+#include "engine/core/TemplateGenerators.h"

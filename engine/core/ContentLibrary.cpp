@@ -5,6 +5,8 @@
 #include <functional>
 #include <set>
 
+#include "engine/core/TemplateGenerators.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -14,6 +16,25 @@ namespace {
 void CheckTemplateRoot(const ObjectRecipe& r, const std::string& file) {
     if (!r.templateName.empty())
         throw ContentError(file + ": " + r.name + ": a template cannot itself be a template copy at its root");
+}
+
+// Runs a templates file's generator entry `at` ("templates[2]") on its table.
+GeneratedContent RunGenerator(const json& entry, const std::string& root, const std::string& file,
+                              const std::string& at, std::string& tableFile) {
+    for (auto it = entry.begin(); it != entry.end(); ++it)
+        if (it.key() != "generator" && it.key() != "table")
+            throw ContentError(file + ": " + at + "." + it.key() + ": unknown key of a generator entry");
+    if (!entry["generator"].is_string()) throw ContentError(file + ": " + at + ".generator: expected a generator's name");
+    const std::string name = entry["generator"].get<std::string>();
+    const TemplateGenerator* generator = TemplateGeneratorRegistry::Find(name);
+    if (!generator) throw ContentError(file + ": " + at + ".generator: unknown template generator '" + name + "'");
+    if (!entry.contains("table") || !entry["table"].is_string() || entry["table"].get<std::string>().empty())
+        throw ContentError(file + ": " + at + ".table: expected the table's path in the content folder");
+    const std::string table = entry["table"].get<std::string>();
+    if (table.find("..") != std::string::npos || table.front() == '/')
+        throw ContentError(file + ": " + at + ".table: '" + table + "' leaves the content folder");
+    tableFile = (fs::path(root) / table).string();
+    return (*generator)(ReadJsonFile(tableFile), tableFile);
 }
 }  // namespace
 
@@ -33,24 +54,39 @@ void ContentLibrary::LoadTemplates() {
     };
     std::map<std::string, Entry, std::less<>> entries;
     std::vector<std::string> order;
+    auto add = [&](json& t, const std::string& file) {
+        if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) {
+            if (t.is_object() && t.contains("base"))
+                throw ContentError(file + ": (variant).name: a template needs its own name");
+            ParseObjectRecipe(t, file, "");  // throws the plain recipe's error
+        }
+        const std::string name = t["name"].get<std::string>();
+        if (auto it = entries.find(name); it != entries.end())
+            throw ContentError(file + ": " + name + ": template defined twice (also in " + it->second.file + ")");
+        if (auto it = _templates.find(name); it != _templates.end())
+            throw ContentError(file + ": " + name + ": template defined twice (also in " + it->second.file + ")");
+        order.push_back(name);
+        entries.emplace(name, Entry{std::move(t), file});
+    };
     for (const fs::path& f : files) {
         const std::string file = f.string();
         json j = ReadJsonFile(file);
         if (!j.is_object() || !j.contains("templates") || !j["templates"].is_array())
             throw ContentError(file + ": templates: expected an array");
-        for (json& t : j["templates"]) {
-            if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) {
-                if (t.is_object() && t.contains("base"))
-                    throw ContentError(file + ": (variant).name: a template needs its own name");
-                ParseObjectRecipe(t, file, "");  // throws the plain recipe's error
+        for (std::size_t i = 0; i < j["templates"].size(); ++i) {
+            json& t = j["templates"][i];
+            if (!t.is_object() || !t.contains("generator")) {
+                add(t, file);
+                continue;
             }
-            const std::string name = t["name"].get<std::string>();
-            if (auto it = entries.find(name); it != entries.end())
-                throw ContentError(file + ": " + name + ": template defined twice (also in " + it->second.file + ")");
-            if (auto it = _templates.find(name); it != _templates.end())
-                throw ContentError(file + ": " + name + ": template defined twice (also in " + it->second.file + ")");
-            order.push_back(name);
-            entries.emplace(name, Entry{std::move(t), file});
+            std::string tableFile;
+            GeneratedContent made = RunGenerator(t, _root, file, "templates[" + std::to_string(i) + "]", tableFile);
+            for (json& g : made.templates) add(g, tableFile);
+            for (GeneratedContent::Mesh& m : made.meshes) {
+                if (auto it = _meshes.find(m.name); it != _meshes.end())
+                    throw ContentError(tableFile + ": " + m.name + ": mesh made twice (also by " + it->second.file + ")");
+                _meshes.emplace(std::move(m.name), Mesh{std::move(m.recipe), tableFile});
+            }
         }
     }
 
@@ -98,6 +134,21 @@ BaseLookup ContentLibrary::ResolvedBases() const {
         if (it == _templates.end()) throw ContentError(file + ": " + path + ": unknown base template '" + base + "'");
         return it->second.recipe;
     };
+}
+
+void ContentLibrary::AddMesh(std::string name, json recipe, std::string file) {
+    _meshes[std::move(name)] = Mesh{std::move(recipe), std::move(file)};
+}
+
+const ContentLibrary::Mesh* ContentLibrary::FindMesh(std::string_view name) const {
+    auto it = _meshes.find(name);
+    return it == _meshes.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ContentLibrary::MeshNames() const {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : _meshes) out.push_back(k);
+    return out;
 }
 
 const ContentLibrary::Template* ContentLibrary::FindTemplate(std::string_view name) const {

@@ -1,6 +1,7 @@
 // The content library: every template (read at start-up from content/templates/*.json,
-// variants resolved) and the scenes (content/scenes/<name>.json, parsed on demand,
-// builder entries expanded). What it hands out are complete recipes.
+// generator entries run, variants resolved), the meshes generators make, and the
+// scenes (content/scenes/<name>.json, parsed on demand, builder entries expanded).
+// What it hands out are complete recipes.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +22,11 @@ class ContentLibrary {
 public:
     explicit ContentLibrary(std::string root) : _root(std::move(root)) {}
 
-    // Reads every templates/*.json (in name order) and resolves the variants among
-    // them; a variant's base may be in any file. Throws ContentError on the first bad
-    // template: an unknown base, a loop of bases, an override that matches nothing.
+    // Reads every templates/*.json (in name order), runs their generator entries
+    // (TemplateGenerators.h) and resolves the variants among them all; a variant's base
+    // may be in any file. Throws ContentError on the first bad template: an unknown
+    // base, a loop of bases, an override that matches nothing, a table its generator
+    // refuses, a name made twice.
     void LoadTemplates();
     // Adds or replaces a template (tests, tools).
     void AddTemplate(std::string name, ObjectRecipe recipe, std::string file);
@@ -36,6 +39,18 @@ public:
     };
     const Template* FindTemplate(std::string_view name) const;
     std::vector<std::string> TemplateNames() const;
+
+    // Named meshes made by generators: a recipe in the form engine/render/MeshRecipe.h
+    // reads, and the file it came from. A mesh renderer naming one draws it. Read-only
+    // once templates have loaded.
+    struct Mesh {
+        nlohmann::json recipe;
+        std::string file;
+    };
+    // Adds or replaces a mesh (tests, tools).
+    void AddMesh(std::string name, nlohmann::json recipe, std::string file);
+    const Mesh* FindMesh(std::string_view name) const;
+    std::vector<std::string> MeshNames() const;
 
     // A scene's JSON as a recipe: builder entries expanded, variants resolved against
     // the templates, the content hash set. Throws ContentError. Safe on the loading
@@ -60,6 +75,7 @@ private:
 
     std::string _root;
     std::map<std::string, Template, std::less<>> _templates;
+    std::map<std::string, Mesh, std::less<>> _meshes;
     mutable std::mutex _sceneLock;
     std::map<std::string, std::shared_ptr<const SceneRecipe>> _addedScenes;
 };

@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/MeshRecipe.h"
 #include "engine/render/ParticleSimulator.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/TrailHistory.h"
@@ -630,6 +631,10 @@ void KeepFreedHeapMemory() {
 
 Renderer::Renderer(World& world, bool gles, RendererConfig config)
     : _impl(std::make_unique<Impl>(world, gles, config)) {
+    // Names that are no primitive may be meshes the content's generators made.
+    _impl->meshes.SetRecipeSource([&world](const std::string& name, MeshRecipe& out) {
+        return FindContentMesh(*world.Content(), name, out);
+    });
     _impl->Setup();
 }
 

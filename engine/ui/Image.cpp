@@ -8,6 +8,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/ui/SpriteAtlas.h"
 
 namespace engine {
 
@@ -45,6 +46,7 @@ void Image::Read(FieldReader& r) {
     r.Field("FillOrigin", fillOrigin);
     r.Field("FillClockwise", fillClockwise);
     r.Field("RaycastTarget", raycastTarget);
+    r.Field("PreserveAspect", preserveAspect);
 }
 
 void Image::SetSprite(std::string name) {
@@ -58,6 +60,10 @@ void Image::SetSprite(std::string name) {
             _shape = shape;
             known = true;
         }
+    if (!known && !name.empty() && SpriteAtlas::Of(GetWorld()).Has(name)) {
+        _shape = SpriteShape::Picture;
+        known = true;
+    }
     if (!known) {
         auto& reported = GetWorld().Local<UnknownSprites>().names;  // once per name and world
         if (std::find(reported.begin(), reported.end(), name) == reported.end()) {

@@ -1,5 +1,6 @@
-// An image widget: a colour over its box, in a procedural shape, optionally filled
-// only in part (health bars, cool-down dials).
+// An image widget: a colour over its box, in a procedural shape or a picture of the
+// World's sprite atlas (SpriteAtlas.h) tinted by the colour, optionally filled only in
+// part (health bars, cool-down dials).
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,9 @@
 
 namespace engine {
 
-// Shapes the renderer draws without a texture; sprites are named by these.
-enum class SpriteShape : std::uint8_t { Solid, Circle, Ring, Rounded };
+// Shapes the renderer draws without a texture, named by these sprites; Picture is a
+// sprite of the atlas.
+enum class SpriteShape : std::uint8_t { Solid, Circle, Ring, Rounded, Picture };
 
 enum class FillMethod : std::uint8_t {
     None,        // the whole shape
@@ -47,8 +49,11 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;  // radial only
     bool raycastTarget = true;  // catches pointers over it (shields what is under it)
+    // A picture keeps its proportions: drawn as large as fits, centred in the box.
+    bool preserveAspect = false;
 
-    // "" and "solid": a plain box; "circle", "ring", "rounded": procedural shapes.
+    // "" and "solid": a plain box; "circle", "ring", "rounded": procedural shapes;
+    // a name of the World's sprite atlas: that picture (a radial fill does not cut it).
     // Other names draw as a plain box (logged once per name): there are no image files.
     const std::string& Sprite() const { return _sprite; }
     void SetSprite(std::string name);

@@ -12,13 +12,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
 
 namespace {
 // Fragment modes; the shader's numbers.
-enum Mode : int { kSolid = 0, kGlyph = 1, kCircle = 2, kRing = 3, kRounded = 4 };
+enum Mode : int { kSolid = 0, kGlyph = 1, kCircle = 2, kRing = 3, kRounded = 4, kPicture = 5 };
 
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPos;
@@ -26,13 +27,16 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aParams;
 layout(location = 4) in vec2 aSize;
+layout(location = 5) in vec2 aPicture;
 uniform vec2 uScreen;
 out vec2 vUv;
+out vec2 vPicture;
 out vec4 vColor;
 flat out vec4 vParams;
 flat out vec2 vSize;
 void main() {
     vUv = aUv;
+    vPicture = aPicture;
     vColor = aColor;
     vParams = aParams;
     vSize = aSize;
@@ -43,9 +47,12 @@ void main() {
 // vUv: atlas coordinates for glyphs; for images, fractions of the whole box (y up),
 // so a shape keeps its place when a fill cuts the quad down.
 // vParams: mode, radial sweep (1: none), start angle, +1 clockwise / -1 counter.
+// vPicture: for pictures, sprite atlas coordinates.
 constexpr const char* kFragmentShader = R"(
 uniform sampler2D uAtlas;
+uniform sampler2D uPictures;
 in vec2 vUv;
+in vec2 vPicture;
 in vec4 vColor;
 flat in vec4 vParams;
 flat in vec2 vSize;
@@ -54,10 +61,15 @@ const float kTurn = 6.28318531;
 void main() {
     int mode = int(vParams.x + 0.5);
     float coverage = 1.0;
+    vec3 rgb = vColor.rgb;
     if (mode == 1) {
         coverage = texture(uAtlas, vUv).r;
     } else {
-        if (mode == 2 || mode == 3) {
+        if (mode == 5) {
+            vec4 picture = texture(uPictures, vPicture);
+            rgb *= picture.rgb;
+            coverage = picture.a;
+        } else if (mode == 2 || mode == 3) {
             float d = length((vUv - 0.5) * 2.0);  // 1 on the inscribed ellipse
             float aa = max(fwidth(d), 1e-4);
             coverage = 1.0 - smoothstep(1.0 - aa, 1.0, d);
@@ -75,7 +87,7 @@ void main() {
             if (rel > vParams.y * kTurn) coverage = 0.0;
         }
     }
-    fragColor = vec4(vColor.rgb, vColor.a * coverage);
+    fragColor = vec4(rgb, vColor.a * coverage);
 }
 )";
 
@@ -90,6 +102,7 @@ struct UiRenderer::Vertex {
     std::uint8_t r, g, b, a;
     float mode, sweep, start, direction;
     float width, height;
+    float pu, pv;  // sprite atlas coordinates of a picture
 };
 
 UiRenderer::UiRenderer() = default;
@@ -101,6 +114,7 @@ UiRenderer::~UiRenderer() {
     if (_vbo) glDeleteBuffers(1, &_vbo);
     if (_ebo) glDeleteBuffers(1, &_ebo);
     if (_atlas) glDeleteTextures(1, &_atlas);
+    if (_pictures) glDeleteTextures(1, &_pictures);
 }
 
 bool UiRenderer::Init(bool gles, std::string& error) {
@@ -116,6 +130,7 @@ bool UiRenderer::Init(bool gles, std::string& error) {
     glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
+    glUniform1i(glGetUniformLocation(program, "uPictures"), 1);
     glUseProgram(static_cast<GLuint>(previousProgram));
 
     GLint previousVao = 0, previousBuffer = 0, previousTexture = 0;
@@ -140,6 +155,8 @@ bool UiRenderer::Init(bool gles, std::string& error) {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, mode)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, width)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, pu)));
     glBindVertexArray(static_cast<GLuint>(previousVao));
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
 
@@ -153,6 +170,15 @@ bool UiRenderer::Init(bool gles, std::string& error) {
     const std::uint8_t blank = 0;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
+    // And a clear texel for the pictures until a picture is drawn.
+    glGenTextures(1, &_pictures);
+    glBindTexture(GL_TEXTURE_2D, _pictures);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const std::uint8_t clear[4] = {0, 0, 0, 0};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
     error.clear();
     return true;
@@ -165,31 +191,60 @@ void UiRenderer::Render() {
     }
 }
 
-bool UiRenderer::Build(Font* font) {
+bool UiRenderer::Build(Font* font, SpriteAtlas& atlas) {
     _vertices.clear();
     _stats.quads = _stats.glyphs = 0;
     const std::uint32_t generation = font ? font->Generation() : 0;
     auto quad = [this](const Rect& r, Vec2 uv0, Vec2 uv1, const Color& c, float mode, float sweep, float start,
-                       float direction, const Rect& box) {
+                       float direction, const Rect& box, Vec2 p0 = Vec2(0), Vec2 p1 = Vec2(0)) {
         const std::uint8_t cr = Byte(c.r), cg = Byte(c.g), cb = Byte(c.b), ca = Byte(c.a);
         if (ca == 0) return;
         const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
         // Bottom-left, bottom-right, top-right, top-left.
-        _vertices.push_back({x0, y0, uv0.x, uv0.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height});
-        _vertices.push_back({x1, y0, uv1.x, uv0.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height});
-        _vertices.push_back({x1, y1, uv1.x, uv1.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height});
-        _vertices.push_back({x0, y1, uv0.x, uv1.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height});
+        _vertices.push_back({x0, y0, uv0.x, uv0.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height,
+                             p0.x, p0.y});
+        _vertices.push_back({x1, y0, uv1.x, uv0.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height,
+                             p1.x, p0.y});
+        _vertices.push_back({x1, y1, uv1.x, uv1.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height,
+                             p1.x, p1.y});
+        _vertices.push_back({x0, y1, uv0.x, uv1.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height,
+                             p0.x, p1.y});
         ++_stats.quads;
     };
     for (const UiWidget& w : _widgets) {
         if (w.image) {
-            const ImageGeometry g = w.image->Geometry(w.rect);
+            // A sprite the atlas has: a picture, also when it was registered after the
+            // image took its name.
+            const std::string& sprite = w.image->Sprite();
+            const SpriteShape shape = w.image->Shape();
+            const SpriteAtlas::Region* region =
+                (shape == SpriteShape::Picture || (shape == SpriteShape::Solid && !sprite.empty() && sprite != "solid"))
+                    ? atlas.Find(sprite)
+                    : nullptr;
+            Rect box = w.rect;
+            if (region && w.image->preserveAspect && region->width > 0 && region->height > 0) {
+                const float s = std::min(box.width / static_cast<float>(region->width),
+                                         box.height / static_cast<float>(region->height));
+                const float fw = static_cast<float>(region->width) * s, fh = static_cast<float>(region->height) * s;
+                box = {box.x + (box.width - fw) / 2, box.y + (box.height - fh) / 2, fw, fh};
+            }
+            const ImageGeometry g = w.image->Geometry(box);
             if (!g.Empty()) {
                 Color c = w.image->color;
                 if (w.button) c = Multiply(c, w.button->Tint());
-                static constexpr float kModes[] = {kSolid, kCircle, kRing, kRounded};
-                quad(g.rect, g.uvMin, g.uvMax, c, kModes[static_cast<int>(g.shape)], g.sweep, g.startAngle,
-                     g.clockwise ? 1.0f : -1.0f, w.rect);
+                static constexpr float kModes[] = {kSolid, kCircle, kRing, kRounded, kSolid};
+                if (region) {
+                    // The box's fractions (y up) into the atlas, whose rows run down.
+                    const float aw = static_cast<float>(atlas.Pixels().width), ah = static_cast<float>(atlas.Pixels().height);
+                    auto at = [&](Vec2 uv) {
+                        return Vec2((static_cast<float>(region->x) + uv.x * static_cast<float>(region->width)) / aw,
+                                    (static_cast<float>(region->y) + (1 - uv.y) * static_cast<float>(region->height)) / ah);
+                    };
+                    quad(g.rect, g.uvMin, g.uvMax, c, kPicture, 1, 0, 1, box, at(g.uvMin), at(g.uvMax));
+                } else {
+                    quad(g.rect, g.uvMin, g.uvMax, c, kModes[static_cast<int>(g.shape)], g.sweep, g.startAngle,
+                         g.clockwise ? 1.0f : -1.0f, box);
+                }
             }
         }
         if (w.text && font && !w.text->text.empty()) {
@@ -223,8 +278,9 @@ void UiRenderer::Draw(const World& world, int width, int height) {
     if (_widgets.empty()) return;
     const bool anyText = std::any_of(_widgets.begin(), _widgets.end(), [](const UiWidget& w) { return w.text; });
     Font* font = anyText ? Font::Default() : nullptr;
+    SpriteAtlas& atlas = SpriteAtlas::Of(world);
     // A full atlas starts over once per frame at most; the second build has room.
-    if (!Build(font)) Build(font);
+    if (!Build(font, atlas)) Build(font, atlas);
     if (_vertices.empty()) return;
 
     // Save what this pass changes.
@@ -234,6 +290,17 @@ void UiRenderer::Draw(const World& world, int width, int height) {
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    GLint pictureUnitTexture = 0;
+    glActiveTexture(GL_TEXTURE1);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &pictureUnitTexture);
+    glBindTexture(GL_TEXTURE_2D, _pictures);
+    if ((&atlas != _picturesAtlas || atlas.Version() != _picturesVersion) && !atlas.Pixels().Empty()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.Pixels().width, atlas.Pixels().height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, atlas.Pixels().rgba.data());
+        _picturesAtlas = &atlas;
+        _picturesVersion = atlas.Version();
+    }
     glActiveTexture(GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -276,6 +343,8 @@ void UiRenderer::Draw(const World& world, int width, int height) {
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
     glUseProgram(static_cast<GLuint>(program));
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(pictureUnitTexture));
     glActiveTexture(static_cast<GLenum>(activeTexture));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glBlendFuncSeparate(static_cast<GLenum>(blendSrcRgb), static_cast<GLenum>(blendDstRgb),

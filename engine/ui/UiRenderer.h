@@ -1,7 +1,7 @@
 // The UI drawing pass: every active widget of the active canvases, in drawing order,
 // alpha-blended over what the 3D renderer left in the bound framebuffer. Everything
-// goes into one vertex buffer and, glyph atlas and shapes sharing one shader, usually
-// one draw call.
+// goes into one vertex buffer and, glyph atlas, picture atlas and shapes sharing one
+// shader (texture units 0 and 1), usually one draw call.
 //
 // Register it after the 3D renderer so that its Render runs later in step 8, or call
 // Draw yourself after the frame. Create, use and destroy it with the GL context
@@ -18,6 +18,7 @@
 namespace engine {
 
 class Font;
+class SpriteAtlas;
 
 struct UiDrawStats {
     int drawCalls = 0;
@@ -51,10 +52,12 @@ public:
 private:
     struct Vertex;
     // Fills _vertices; false when the font atlas started over part-way (build again).
-    bool Build(Font* font);
+    bool Build(Font* font, SpriteAtlas& atlas);
     void UploadAtlas(const Font& font);
 
-    unsigned _program = 0, _vao = 0, _vbo = 0, _ebo = 0, _atlas = 0;
+    unsigned _program = 0, _vao = 0, _vbo = 0, _ebo = 0, _atlas = 0, _pictures = 0;
+    const SpriteAtlas* _picturesAtlas = nullptr;  // the sprite atlas last uploaded, and its version
+    std::uint64_t _picturesVersion = 0;
     int _screenLocation = -1;
     std::size_t _indexQuads = 0;  // quads the index buffer covers
     std::uint64_t _atlasVersion = 0;

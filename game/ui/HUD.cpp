@@ -16,6 +16,8 @@
 void HUD::Read(engine::FieldReader& r) {
     r.Field("TimeLine", TimeLine);
     r.Field("AliveLabel", AliveLabel);
+    r.Field("Default", Default);
+    r.Field("Sprites", Sprites);
 }
 
 // 60/60 until the roster reports; a roster that generated first (on a map with fewer

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "game/weapons/WeaponName.h"
+#include "game/weapons/SpriteWeaponDict.h"
 
 namespace engine {
 class Text;
@@ -28,6 +29,11 @@ public:
     engine::Handle<CharacterController3d> Char;  // the player's controller
     engine::Handle<engine::Text> TimeLine;       // the match timer
     engine::Handle<engine::Text> AliveLabel;     // the alive counter
+    std::string Default;                         // weapon picture when no row matches
+    std::vector<SpriteWeaponDict> Sprites;       // weapon pictures by kind and colour
+
+    // The picture of the first row with this kind and colour; else Default.
+    const std::string& GetSpr(WeaponName wn, WeaponColor color) const { return FindSprite(Sprites, wn, color, Default); }
 
     // Shows "cur/max" on the alive counter.
     void UpdateAliveCount(int cur, int max);

@@ -39,4 +39,14 @@ if ! python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); assert r["seed
   echo "FAIL: --report wrote no match report to $report"; failed=1
 fi
 expect 1 "Cannot write the report" --headless --seed 3 --seconds 1 --report /nonexistent-folder/report.json
+
+# The weapons' pictures are drawn on the CPU and written without a window; the gallery
+# needs one.
+atlas=$(mktemp -d)/atlas.png
+expect 0 "pictures" --weapon-atlas "$atlas"
+if ! python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); assert d[:8] == b"\x89PNG\r\n\x1a\n" and len(d) > 1000' "$atlas"; then
+  echo "FAIL: --weapon-atlas wrote no picture to $atlas"; failed=1
+fi
+expect 1 "No picture atlas" --weapon-atlas /nonexistent-folder/atlas.png
+expect 2 "--weapons shows the weapons in a window" --weapons --headless
 exit $failed

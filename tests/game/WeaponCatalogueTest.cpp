@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "game/tools/ShootoutBrain.h"
 #include "game/ui/DeathBarController.h"
+#include "game/weapons/Armoury.h"
 #include "game/weapons/SpriteWeaponDict.h"
 #include "game/weapons/WeaponController.h"
 #include "game/weapons/WeaponName.h"
@@ -121,19 +122,19 @@ std::string GunnerJson(const std::string& weapon) {
 }  // namespace
 
 TEST(WeaponCatalogue, TheContentGunsHitForTheirDamageAndNameThemselvesInTheFeed) {
+    // Every row of the weapon table, as its generated template and projectile make it.
     struct Case {
-        const char* gun;
+        std::string gun;
         WeaponName kind;
         WeaponColor colour;
         float damage;  // one hit; per second for the beam
         bool beam;
     };
-    const Case cases[] = {
-        {"Glock", WeaponName::Glock, WeaponColor::None, 12, false},
-        {"AK74", WeaponName::AK74, WeaponColor::Green, 18, false},
-        {"RPG", WeaponName::RPG, WeaponColor::Yellow, 70, false},
-        {"LaserPistol", WeaponName::LaserPistol, WeaponColor::Pink, 25, true},
-    };
+    std::vector<Case> cases;
+    for (const ArmouryRow& row : ReadArmoury(testing_support::ContentDir()).rows)
+        cases.push_back({row.Name(), row.weap, row.color, static_cast<float>(row.shot.damage),
+                         row.shot.kind == ShotKind::Laser});
+    ASSERT_FALSE(cases.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gun);
         CombatWorld w;
@@ -154,12 +155,15 @@ TEST(WeaponCatalogue, TheContentGunsHitForTheirDamageAndNameThemselvesInTheFeed)
         gun->HitChance = engine::Curve::Constant(1);
         gun->Offsets = engine::Vec2(0);
 
-        ASSERT_TRUE(w.Until([&] { return target->CurrentHealth < 100; }, 5)) << "never hit";
+        // Health to spare, so that a heavy blow or a second of a strong beam is measured whole.
+        const float full = 1000;
+        target->CurrentHealth = full;
+        ASSERT_TRUE(w.Until([&] { return target->CurrentHealth < full; }, 5)) << "never hit";
         if (c.beam) {
             w.tw().Frames(59);
-            EXPECT_NEAR(100 - target->CurrentHealth, c.damage, 0.01f);
+            EXPECT_NEAR(full - target->CurrentHealth, c.damage, 0.05f);
         } else {
-            EXPECT_EQ(100 - target->CurrentHealth, c.damage);
+            EXPECT_EQ(full - target->CurrentHealth, c.damage);
         }
         EXPECT_EQ(gunner->CurrentHealth, 100);
 

@@ -117,7 +117,7 @@ TEST(PrimitiveMeshes, SizesAreWhatTheContentScalesAssume) {
         EXPECT_NEAR(v.normal.z, 0, 1e-5f);
         EXPECT_GT(glm::dot(v.normal, Vec3(v.position.x, v.position.y, 0)), 0);
     }
-    // The gun's muzzle is where the weapon templates put their "Muzzle" socket.
+    // The gun (the default weapon picture) keeps its muzzle at z = 0.45.
     MeshData gun;
     ASSERT_TRUE(BuildPrimitiveMesh("gun", gun));
     float front = -1;

@@ -176,9 +176,9 @@ TEST_F(ContentScene, TheCityWithSixtyCharactersStaysUnderTwoHundredDrawCalls) {
     EXPECT_LT(s.drawCalls, 200);
     // Seven times the characters of the arena, about the same draw calls: a batch a
     // mesh, level of detail and texture, near (with shadow lookups) and far, so the
-    // town's own ten or so textures add a few tens, where a draw call a character
-    // would add sixty.
-    EXPECT_LT(s.drawCalls, arenaCalls + 30);
+    // town's own ten or so textures and the loot lying about (fifteen weapon meshes,
+    // crates, glows) add a few tens, where a draw call a character would add sixty.
+    EXPECT_LT(s.drawCalls, arenaCalls + 45);
 }
 
 }  // namespace

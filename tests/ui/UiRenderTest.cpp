@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiSystem.h"
@@ -266,6 +267,58 @@ TEST_F(UiRender, LeavesGlStateAsItFoundIt) {
     canvas->SetActive(false);
     renderer.Draw(tw.world(), width, height);
     EXPECT_EQ(renderer.DrawCalls(), 0);
+}
+
+TEST_F(UiRender, AnAtlasPictureLandsTheRightWayUpTintedAndKeepsItsProportionsWhenAsked) {
+    // A picture of four quadrants, red top-left, green top-right, blue bottom-left,
+    // white bottom-right, twice as wide as it is tall; a clear one beside it in the atlas.
+    auto quadrants = [] {
+        engine::RgbaImage image(64, 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                std::uint8_t* q = image.At(x, y);
+                const bool right = x >= 32, bottom = y >= 16;
+                q[0] = (!bottom && !right) || (bottom && right) ? 255 : 0;
+                q[1] = (!bottom && right) || (bottom && right) ? 255 : 0;
+                q[2] = bottom ? 255 : 0;
+                q[3] = 255;
+            }
+        return image;
+    };
+    engine::SpriteAtlas::Of(tw.world()).Add("clear", [] { return engine::RgbaImage(16, 16); });
+    engine::SpriteAtlas::Of(tw.world()).Add("quadrants", quadrants);
+    engine::Image* stretched = Solid("Stretched", {300, 360}, {400, 400}, {1, 1, 1, 1});
+    stretched->SetSprite("quadrants");
+    engine::Image* kept = Solid("Kept", {900, 360}, {400, 400}, {1, 1, 0, 1});  // tinted yellow
+    kept->SetSprite("quadrants");
+    kept->preserveAspect = true;
+    engine::Image* clear = Solid("Clear", {640, 650}, {100, 100}, {1, 1, 1, 1});
+    clear->SetSprite("clear");
+
+    const Pixels p = Draw();
+    // Sample the middle of each quadrant of a rectangle (pixels, y up).
+    auto quadrant = [&](const Rect& r, bool right, bool top) {
+        return p.At(static_cast<int>(r.x + r.width * (right ? 0.75f : 0.25f)),
+                    static_cast<int>(r.y + r.height * (top ? 0.75f : 0.25f)));
+    };
+    const Rect s = PixelRect(&stretched->Object());
+    EXPECT_TRUE(Near(quadrant(s, false, true), {255, 0, 0}));
+    EXPECT_TRUE(Near(quadrant(s, true, true), {0, 255, 0}));
+    EXPECT_TRUE(Near(quadrant(s, false, false), {0, 0, 255}));
+    EXPECT_TRUE(Near(quadrant(s, true, false), {255, 255, 255}));
+    // Kept 2:1 inside a square box: centred, the bands above and below left clear.
+    const Rect box = PixelRect(&kept->Object());
+    const Rect k{box.x, box.y + box.height / 4, box.width, box.height / 2};
+    EXPECT_TRUE(Near(quadrant(k, false, true), {255, 0, 0}));
+    EXPECT_TRUE(Near(quadrant(k, true, true), {0, 255, 0}));
+    EXPECT_TRUE(Near(quadrant(k, false, false), {0, 0, 0}));  // blue tinted yellow
+    EXPECT_TRUE(Near(quadrant(k, true, false), {255, 255, 0}));
+    EXPECT_FALSE(p.Lit(static_cast<int>(box.x + box.width / 2), static_cast<int>(box.y + box.height * 0.9f)));
+    EXPECT_FALSE(p.Lit(static_cast<int>(box.x + box.width / 2), static_cast<int>(box.y + box.height * 0.1f)));
+    // A clear picture shows nothing, not a white box.
+    const Rect c = PixelRect(&clear->Object());
+    EXPECT_FALSE(p.Lit(static_cast<int>(c.x + c.width / 2), static_cast<int>(c.y + c.height / 2)));
+    EXPECT_EQ(renderer.DrawCalls(), 1);
 }
 
 }  // namespace

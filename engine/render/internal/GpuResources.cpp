@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/MeshRecipe.h"
 #include "engine/render/internal/InstanceBatches.h"
 #include "engine/render/internal/PrimitiveMeshes.h"
 #include "engine/render/internal/ProceduralTextures.h"
@@ -29,16 +30,26 @@ int MeshCache::Find(const std::string& name) {
 
 int MeshCache::Make(const std::string& name) {
     MeshData data;
-    if (!BuildPrimitiveMesh(name, data)) {
+    MeshRecipe recipe;
+    const bool primitive = BuildPrimitiveMesh(name, data);
+    if (!primitive && !(_recipes && _recipes(name, recipe))) {
         Log::Warning(Str("Renderer: no mesh named '", name, "'; drawn as a box"));
         const int box = Find("box");
         _byName[name] = box;
         return box;
     }
+    if (!primitive) BuildRecipeMesh(recipe, data);
     const int id = Upload(data);
     int low = id, tiny = id;
-    if (HasLowDetail(name) && BuildPrimitiveMesh(name, data, MeshDetail::Low)) low = Upload(data);
-    if (HasLowDetail(name) && BuildPrimitiveMesh(name, data, MeshDetail::Tiny)) tiny = Upload(data);
+    if (primitive) {
+        if (HasLowDetail(name) && BuildPrimitiveMesh(name, data, MeshDetail::Low)) low = Upload(data);
+        if (HasLowDetail(name) && BuildPrimitiveMesh(name, data, MeshDetail::Tiny)) tiny = Upload(data);
+    } else {
+        BuildRecipeMesh(recipe, data, MeshDetail::Low);
+        low = Upload(data);
+        BuildRecipeMesh(recipe, data, MeshDetail::Tiny);
+        tiny = Upload(data);
+    }
     for (const int level : {id, low, tiny}) {
         _meshes[static_cast<std::size_t>(level)].lowDetail = low;
         _meshes[static_cast<std::size_t>(level)].tinyDetail = tiny;

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+namespace engine {
+struct MeshRecipe;
+}
 
 namespace engine::render_internal {
 
@@ -29,7 +34,13 @@ public:
     MeshCache(const MeshCache&) = delete;
     MeshCache& operator=(const MeshCache&) = delete;
 
-    // Id of the mesh with this name. An unknown name gives the box, logged once.
+    // Where names that are no primitive are looked up: fills the recipe and returns
+    // true for a name it knows (the World's content meshes).
+    using RecipeSource = std::function<bool(const std::string& name, MeshRecipe& out)>;
+    void SetRecipeSource(RecipeSource source) { _recipes = std::move(source); }
+
+    // Id of the mesh with this name: a primitive, else a recipe from the source. An
+    // unknown name gives the box, logged once.
     int Find(const std::string& name);
     const GpuMesh& Get(int id) const { return _meshes[static_cast<std::size_t>(id)]; }
     // Points the mesh's instance attributes (locations 3-8) at `buffer`, from
@@ -39,6 +50,7 @@ public:
 private:
     int Make(const std::string& name);
     int Upload(const MeshData& data);
+    RecipeSource _recipes;
     std::vector<GpuMesh> _meshes;
     std::unordered_map<std::string, int> _byName;
 };

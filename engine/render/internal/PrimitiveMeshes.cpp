@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
+
+#include "engine/render/MeshRecipe.h"
 
 namespace engine::render_internal {
 
@@ -32,6 +35,8 @@ public:
         if (glm::dot(cr, va.normal + vb.normal + vc.normal) < 0) std::swap(b, c);
         _m.indices.insert(_m.indices.end(), {a, b, c});
     }
+
+    std::size_t VertexCount() const { return _m.vertices.size(); }
 
     void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
         Triangle(a, b, c);
@@ -189,11 +194,91 @@ void Gun(Builder& b) {
     b.Box({0, 0.09f, 0.22f}, {0.02f, 0.03f, 0.1f});    // sight
 }
 
+// ---- recipe parts, each built about the origin at unit size, then placed.
+
+// A tube along z from -0.5 to 0.5, radius 0.5 at the back and 0.5 * taper at the front.
+void UnitTube(Builder& b, float taper, int segments) {
+    const float r0 = 0.5f, r1 = 0.5f * taper;
+    const float slope = r0 - r1;  // over a length of 1: how far the side leans in
+    const std::uint32_t first = static_cast<std::uint32_t>(b.VertexCount());
+    for (int j = 0; j <= segments; ++j) {
+        // Started half a step round, so four sides make a square standing on a face.
+        const float a = 2 * kPi * (static_cast<float>(j) + 0.5f) / static_cast<float>(segments);
+        const float c = std::cos(a), s = std::sin(a);
+        const Vec3 n(c, s, slope);
+        b.Vertex({r0 * c, r0 * s, -0.5f}, n, {0, 0});
+        b.Vertex({r1 * c, r1 * s, 0.5f}, n, {0, 0});
+    }
+    for (int j = 0; j < segments; ++j) {
+        const std::uint32_t a = first + static_cast<std::uint32_t>(2 * j);
+        b.Quad(a, a + 2, a + 3, a + 1);
+    }
+    for (const auto& [z, r, facing] : {std::tuple{-0.5f, r0, -1.0f}, std::tuple{0.5f, r1, 1.0f}}) {
+        if (r <= 1e-4f) continue;
+        const std::uint32_t centre = b.Vertex({0, 0, z}, {0, 0, facing}, {0, 0});
+        const std::uint32_t ring = static_cast<std::uint32_t>(b.VertexCount());
+        for (int j = 0; j <= segments; ++j) {
+            const float a = 2 * kPi * (static_cast<float>(j) + 0.5f) / static_cast<float>(segments);
+            b.Vertex({r * std::cos(a), r * std::sin(a), z}, {0, 0, facing}, {0, 0});
+        }
+        for (int j = 0; j < segments; ++j)
+            b.Triangle(centre, ring + static_cast<std::uint32_t>(j), ring + static_cast<std::uint32_t>(j + 1));
+    }
+}
+
+// A unit box whose height falls from 1 at +z to `taper` at -z, its bottom at -0.5.
+void UnitWedge(Builder& b, float taper) {
+    const float yb = -0.5f, yFront = 0.5f, yBack = -0.5f + taper;
+    // Corners: x side (-/+), z end (back/front), bottom/top.
+    auto corner = [&](int x, int z, int top) {
+        return Vec3(x ? 0.5f : -0.5f, top ? (z ? yFront : yBack) : yb, z ? 0.5f : -0.5f);
+    };
+    const Vec3 middle(0, yb + 0.25f * (1 + taper), 0);  // inside, whatever the taper
+    auto face = [&](Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
+        Vec3 n = NormalizedOrZero(glm::cross(p1 - p0, p2 - p0) + glm::cross(p2 - p0, p3 - p0));
+        if (glm::dot(n, (p0 + p1 + p2 + p3) * 0.25f - middle) < 0) n = -n;  // outward
+        b.Quad(b.Vertex(p0, n, {0, 0}), b.Vertex(p1, n, {0, 0}), b.Vertex(p2, n, {0, 0}), b.Vertex(p3, n, {0, 0}));
+    };
+    face(corner(0, 0, 0), corner(1, 0, 0), corner(1, 1, 0), corner(0, 1, 0));  // bottom
+    face(corner(0, 0, 1), corner(0, 1, 1), corner(1, 1, 1), corner(1, 0, 1));  // top, sloped
+    face(corner(0, 1, 0), corner(1, 1, 0), corner(1, 1, 1), corner(0, 1, 1));  // front
+    face(corner(0, 0, 0), corner(0, 0, 1), corner(1, 0, 1), corner(1, 0, 0));  // back
+    face(corner(0, 0, 0), corner(0, 1, 0), corner(0, 1, 1), corner(0, 0, 1));  // left
+    face(corner(1, 0, 0), corner(1, 0, 1), corner(1, 1, 1), corner(1, 1, 0));  // right
+}
+
+void RecipePart(Builder& b, MeshData& m, const MeshPart& part, MeshDetail d) {
+    const std::size_t from = m.vertices.size();
+    switch (part.shape) {
+        case MeshShape::Box: b.Box(Vec3(0), Vec3(1)); break;
+        case MeshShape::Tube: UnitTube(b, part.taper, Pick(d, 12, 6, 4)); break;
+        case MeshShape::Wedge: UnitWedge(b, part.taper); break;
+        case MeshShape::Ball: b.Lathe(EllipseArc(0.5f, 0.5f, 0, 0, kPi, Pick(d, 8, 4, 2)), Pick(d, 12, 6, 4)); break;
+    }
+    // Scaled, turned and moved; normals by the inverse scale so slanted faces stay lit
+    // as they face.
+    const Quat q = QuatFromEuler(part.rotation);
+    const Vec2 uv(ToneU(part.tone), 0.5f);
+    for (std::size_t i = from; i < m.vertices.size(); ++i) {
+        MeshVertex& v = m.vertices[i];
+        v.position = q * (v.position * part.size) + part.position;
+        v.normal = NormalizedOrZero(q * (v.normal / part.size));
+        v.uv = uv;
+    }
+}
+
 constexpr std::array<std::string_view, 10> kNames = {"box",  "sphere", "capsule", "cylinder", "plane",
                                                      "dome", "zone",   "coin",    "helmet",   "gun"};
 }  // namespace
 
 std::span<const std::string_view> PrimitiveMeshNames() { return kNames; }
+
+void BuildRecipeMesh(const MeshRecipe& recipe, MeshData& out, MeshDetail detail) {
+    out = MeshData{};
+    Builder b(out);
+    for (const MeshPart& part : recipe.parts) RecipePart(b, out, part, detail);
+    for (const MeshVertex& v : out.vertices) out.boundingRadius = std::max(out.boundingRadius, glm::length(v.position));
+}
 
 bool HasLowDetail(std::string_view name) {
     return name == "sphere" || name == "capsule" || name == "cylinder" || name == "dome" || name == "coin" ||

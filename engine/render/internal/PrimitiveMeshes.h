@@ -19,6 +19,10 @@
 
 #include "engine/core/Math.h"
 
+namespace engine {
+struct MeshRecipe;
+}
+
 namespace engine::render_internal {
 
 struct MeshVertex {
@@ -47,5 +51,10 @@ bool BuildPrimitiveMesh(std::string_view name, MeshData& out, MeshDetail detail 
 // Whether the low and tiny levels of detail of this mesh differ from the full one.
 bool HasLowDetail(std::string_view name);
 std::span<const std::string_view> PrimitiveMeshNames();
+
+// A mesh put together from a recipe's parts (engine/render/MeshRecipe.h), in recipe
+// order; every vertex's texture u is its part's tone band. Round parts have fewer
+// sides at the lower levels of detail.
+void BuildRecipeMesh(const MeshRecipe& recipe, MeshData& out, MeshDetail detail = MeshDetail::Full);
 
 }  // namespace engine::render_internal

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/render/MeshRecipe.h"
+
 namespace engine::render_internal {
 
 namespace {
@@ -57,8 +59,8 @@ bool Near(float x, float at, float half) {
     return d < half;
 }
 
-constexpr std::array<std::string_view, 10> kNames = {"white", "zone_stripes", "checker", "noise", "facade",
-                                                     "roof",  "road",         "pavement", "crate", "crossing"};
+constexpr std::array<std::string_view, 11> kNames = {"white", "zone_stripes", "checker", "noise",  "facade", "roof",
+                                                     "road",  "pavement",     "crate",   "crossing", kToneTexture};
 }  // namespace
 
 std::span<const std::string_view> ProceduralTextureNames() { return kNames; }
@@ -140,6 +142,14 @@ bool BuildProceduralTexture(std::string_view name, TextureImage& out) {
             const bool frame = u < 0.1f || u > 0.9f || v < 0.1f || v > 0.9f || std::abs(u - v) < 0.06f;
             float g = frame ? 0.72f * grain : grain;
             if (!frame && Near(v * 4, 0, 0.05f)) g *= 0.7f;
+            return Texel{g, g, g, 1};
+        });
+    } else if (name == kToneTexture) {
+        // A band of grey per tone of the recipe meshes, wide enough that mipmaps keep the
+        // bands apart down to a few texels.
+        Fill(out, 48, [](float u, float) {
+            const auto band = std::min(static_cast<std::size_t>(u * MeshToneNames().size()), MeshToneNames().size() - 1);
+            const float g = ToneShade(static_cast<MeshTone>(band));
             return Texel{g, g, g, 1};
         });
     } else {

@@ -2,7 +2,8 @@
 // name. "white", "zone_stripes" (diagonal stripes of varying opacity, for the red
 // zone's wall), "checker", "noise", and the town's: "facade" (a window bay a repeat,
 // its first axis up the wall), "roof", "road" (markings along its first axis),
-// "pavement", "crate", "crossing" (zebra bars along its second axis).
+// "pavement", "crate", "crossing" (zebra bars along its second axis), and "tones"
+// (a grey band per tone of the recipe meshes, engine/render/MeshRecipe.h).
 #pragma once
 
 #include <cstdint>
