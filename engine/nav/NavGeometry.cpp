@@ -117,6 +117,11 @@ void Collect(NavGeometry& g, const SceneObject& object, const Filter& filter) {
             LocalBox(*c, center, half);
             AddBox(g, object.GetTransform(), center, half, area, filter);
         }
+        for (const auto& comp : object.Components()) {
+            const auto* o = dynamic_cast<const NavMeshObstacle*>(comp.get());
+            if (!o || o->Destroyed() || !o->Enabled()) continue;
+            AddBox(g, object.GetTransform(), o->Center, glm::abs(o->Size) * 0.5f, NavArea::Obstacle, filter);
+        }
     }
     for (Transform* child : object.GetTransform().Children()) Collect(g, child->Object(), filter);
 }

@@ -18,8 +18,14 @@ std::vector<std::string_view> EnumNames(NavArea) { return {"Walkable", "Obstacle
 
 void NavMeshModifier::Read(FieldReader& r) { r.Field("Area", _area); }
 
+void NavMeshObstacle::Read(FieldReader& r) {
+    r.Field("Center", Center);
+    r.Field("Size", Size);
+}
+
 void RegisterNavComponents() {
     ComponentRegistry::Register<NavMeshModifier>(NavMeshModifier::kTypeName);
+    ComponentRegistry::Register<NavMeshObstacle>(NavMeshObstacle::kTypeName);
     ComponentRegistry::Register<NavMeshAgent>(NavMeshAgent::kTypeName);
 }
 

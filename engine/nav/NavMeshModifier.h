@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -34,7 +35,19 @@ private:
     NavArea _area = NavArea::Walkable;
 };
 
-// Registers NavMeshModifier and NavMeshAgent for content files.
+// A box that only the navigation mesh sees: an obstacle where something will stand
+// later (a crate put at a socket in the match), so the mesh is built round it once,
+// with the level, instead of cut again while the match runs. Nothing collides with it.
+class NavMeshObstacle : public Component {
+public:
+    COMPONENT_TYPE("NavMeshObstacle")
+    Vec3 Center{0};  // in the object's space
+    Vec3 Size{1};
+    // Fields "Center" and "Size". Read when a mesh is built.
+    void Read(FieldReader& r) override;
+};
+
+// Registers NavMeshModifier, NavMeshObstacle and NavMeshAgent for content files.
 void RegisterNavComponents();
 
 }  // namespace engine

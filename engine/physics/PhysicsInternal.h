@@ -283,6 +283,23 @@ struct Impl {
     std::vector<std::pair<Collider*, Collider*>> scratchFound;
     std::vector<TouchingPair> scratchNow;
     std::vector<btCollisionObject*> scratchPartners;
+    // The last exact test of each trigger pair and what it found: a pair neither side
+    // of which has moved since (a coin by the body it fell from, a weapon beside a
+    // resting corpse) is not tested again. Forgotten whenever any collider comes or
+    // goes, so no entry outlives what it names.
+    struct TriggerMemo {
+        btTransform trigger, other;
+        std::vector<std::pair<Collider*, Collider*>> found;
+        std::uint64_t frame = 0;
+    };
+    struct ObjectPairHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& k) const noexcept {
+            const auto a = reinterpret_cast<std::uintptr_t>(k.first), b = reinterpret_cast<std::uintptr_t>(k.second);
+            return std::hash<std::uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, TriggerMemo, ObjectPairHash> triggerMemos;
+    std::uint64_t triggerFrame = 0;
     std::vector<PairKey> scratchEnded;
     std::vector<const QueryShape*> scratchHits;
     std::vector<SceneObject*> scratchMoved;

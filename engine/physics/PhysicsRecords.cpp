@@ -205,6 +205,7 @@ void Impl::WakeTouching(const btCollisionObject& o) {
 }
 
 void Impl::TearDown(Record& r) {
+    triggerMemos.clear();
     if (r.frozenGroup) {
         // It leaves its group; the others thaw as its box is searched below.
         std::vector<Record*>& members = frozenGroups[r.frozenGroup];
@@ -242,6 +243,7 @@ void Impl::TearDown(Record& r) {
 }
 
 void Impl::Build(Record& r) {
+    triggerMemos.clear();
     if (r.rigidbody && !NeedsBody(r)) {
         // Nothing to simulate and nothing to query (it has no colliders).
         r.dormant = true;

@@ -221,9 +221,26 @@ void Impl::UpdateTriggers() {
         });
         if (partners.empty()) continue;
         TriggerContacts cb(*this, *s.object, *s.collider, found);
-        for (btCollisionObject* other : partners)
-            if (cb.needsCollision(other->getBroadphaseHandle())) dynamics->contactPairTest(s.object.get(), other, cb);
+        for (btCollisionObject* other : partners) {
+            if (!cb.needsCollision(other->getBroadphaseHandle())) continue;
+            TriggerMemo& memo = triggerMemos[{s.object.get(), other}];
+            if (memo.frame == triggerFrame && memo.trigger == s.object->getWorldTransform() &&
+                memo.other == other->getWorldTransform()) {
+                found.insert(found.end(), memo.found.begin(), memo.found.end());
+                memo.frame = triggerFrame + 1;
+                continue;
+            }
+            const std::size_t before = found.size();
+            dynamics->contactPairTest(s.object.get(), other, cb);
+            memo.found.assign(found.begin() + static_cast<std::ptrdiff_t>(before), found.end());
+            memo.trigger = s.object->getWorldTransform();
+            memo.other = other->getWorldTransform();
+            memo.frame = triggerFrame + 1;
+        }
     }
+    // Pairs not met this frame are forgotten.
+    ++triggerFrame;
+    std::erase_if(triggerMemos, [this](const auto& e) { return e.second.frame != triggerFrame; });
     std::vector<TouchingPair>& now = scratchNow;
     now.clear();
     for (auto [a, b] : found) {

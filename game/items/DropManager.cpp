@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/nav/NavMeshModifier.h"
 #include "engine/nav/NavigationService.h"
 #include "game/core/UIManager.h"
 #include "game/items/DropItem.h"
@@ -103,7 +104,8 @@ void DropManager::GenerateDropboxes() {
         engine::SceneObject* box = GetWorld().Instantiate(which.name, at.Position(), at.Rotation());
         if (!box) continue;
         (loot ? DropBoxes : HealingBoxes).push_back(box->Ref());
-        ReportNewGeometry(*box);
+        // A socket whose spot the mesh was built round needs no cut now.
+        if (!socket->GetComponent<engine::NavMeshObstacle>()) ReportNewGeometry(*box);
     }
     UI::UIManager* ui = UI::UIManager::Instance();
     if (UI::MiniMap::MinimapController* map = ui ? ui->Map.Get() : nullptr) {

@@ -24,6 +24,9 @@ constexpr float kParapetThick = 0.3f;
 constexpr float kHut = 2.4f;            // stair heads on some roofs
 constexpr float kPavementHeight = 0.12f;
 constexpr float kRoadTop = 0.06f;
+// The loot crate's body (content/templates/items.json, "LootBox"): what a box socket
+// keeps free of navigation mesh.
+constexpr float kCrateWidth = 1.0f, kCrateHeight = 0.6f, kCrateDepth = 0.7f;
 
 // A district's look and build. Storeys keep every building, hut included, within
 // 4-25 m: one storey with its parapet is 4.4 m, six with a hut 23.5 m.
@@ -201,7 +204,14 @@ std::vector<ObjectRecipe> CityMaker::Make() {
     std::vector<ObjectRecipe> out;
     out.push_back(std::move(city));
     out.push_back(sockets("WeaponSockets", "WeaponSocket_", _weapons, _p.center));
-    out.push_back(sockets("BoxSockets", "BoxSocket_", _boxes, _p.center));
+    ObjectRecipe boxes = sockets("BoxSockets", "BoxSocket_", _boxes, _p.center);
+    // A crate may stand at any box socket: the mesh is built round each one with the
+    // town, not cut again when the match puts crates there (a socket left empty is a
+    // spot the bots step round).
+    for (ObjectRecipe& socket : boxes.children)
+        socket.components.push_back({"NavMeshObstacle", {{"Center", {0, kCrateHeight / 2, 0}},
+                                                         {"Size", {kCrateWidth, kCrateHeight, kCrateDepth}}}});
+    out.push_back(std::move(boxes));
     for (ObjectRecipe& o : out) o.layer = _p.layer;
     return out;
 }
