@@ -429,6 +429,7 @@ void Impl::PlaceParts(Record& r, bool moveBody) {
 }
 
 void Impl::UpdateFilters(Record& r) {
+    triggerMemos.clear();
     r.layer = r.object->Layer();
     const auto [group, mask] = FilterOf(r.layer);
     if (r.body && r.body->getUserIndex() == kBodyObject) {

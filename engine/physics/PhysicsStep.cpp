@@ -222,7 +222,8 @@ void Impl::UpdateTriggers() {
         if (partners.empty()) continue;
         TriggerContacts cb(*this, *s.object, *s.collider, found);
         for (btCollisionObject* other : partners) {
-            if (!cb.needsCollision(other->getBroadphaseHandle())) continue;
+            // Unmoved since last frame: what it found then (filters, layers and the
+            // colliders themselves cannot have changed, or the memos would be gone).
             TriggerMemo& memo = triggerMemos[{s.object.get(), other}];
             if (memo.frame == triggerFrame && memo.trigger == s.object->getWorldTransform() &&
                 memo.other == other->getWorldTransform()) {
@@ -230,12 +231,14 @@ void Impl::UpdateTriggers() {
                 memo.frame = triggerFrame + 1;
                 continue;
             }
-            const std::size_t before = found.size();
-            dynamics->contactPairTest(s.object.get(), other, cb);
-            memo.found.assign(found.begin() + static_cast<std::ptrdiff_t>(before), found.end());
+            memo.found.clear();
             memo.trigger = s.object->getWorldTransform();
             memo.other = other->getWorldTransform();
             memo.frame = triggerFrame + 1;
+            if (!cb.needsCollision(other->getBroadphaseHandle())) continue;
+            const std::size_t before = found.size();
+            dynamics->contactPairTest(s.object.get(), other, cb);
+            memo.found.assign(found.begin() + static_cast<std::ptrdiff_t>(before), found.end());
         }
     }
     // Pairs not met this frame are forgotten.
