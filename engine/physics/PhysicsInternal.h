@@ -300,6 +300,8 @@ struct Impl {
     };
     std::unordered_map<std::pair<const void*, const void*>, TriggerMemo, ObjectPairHash> triggerMemos;
     std::uint64_t triggerFrame = 0;
+    // A contact came or went since the last delivery (or the memos were forgotten).
+    bool triggerContactsChanged = true;
     std::vector<PairKey> scratchEnded;
     std::vector<const QueryShape*> scratchHits;
     std::vector<SceneObject*> scratchMoved;

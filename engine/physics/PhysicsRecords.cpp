@@ -206,6 +206,7 @@ void Impl::WakeTouching(const btCollisionObject& o) {
 
 void Impl::TearDown(Record& r) {
     triggerMemos.clear();
+    triggerContactsChanged = true;
     if (r.frozenGroup) {
         // It leaves its group; the others thaw as its box is searched below.
         std::vector<Record*>& members = frozenGroups[r.frozenGroup];
@@ -244,6 +245,7 @@ void Impl::TearDown(Record& r) {
 
 void Impl::Build(Record& r) {
     triggerMemos.clear();
+    triggerContactsChanged = true;
     if (r.rigidbody && !NeedsBody(r)) {
         // Nothing to simulate and nothing to query (it has no colliders).
         r.dormant = true;
@@ -430,6 +432,7 @@ void Impl::PlaceParts(Record& r, bool moveBody) {
 
 void Impl::UpdateFilters(Record& r) {
     triggerMemos.clear();
+    triggerContactsChanged = true;
     r.layer = r.object->Layer();
     const auto [group, mask] = FilterOf(r.layer);
     if (r.body && r.body->getUserIndex() == kBodyObject) {

@@ -231,19 +231,30 @@ void Impl::UpdateTriggers() {
                 memo.frame = triggerFrame + 1;
                 continue;
             }
-            memo.found.clear();
             memo.trigger = s.object->getWorldTransform();
             memo.other = other->getWorldTransform();
             memo.frame = triggerFrame + 1;
-            if (!cb.needsCollision(other->getBroadphaseHandle())) continue;
             const std::size_t before = found.size();
-            dynamics->contactPairTest(s.object.get(), other, cb);
-            memo.found.assign(found.begin() + static_cast<std::ptrdiff_t>(before), found.end());
+            if (cb.needsCollision(other->getBroadphaseHandle())) dynamics->contactPairTest(s.object.get(), other, cb);
+            const bool same = memo.found.size() == found.size() - before &&
+                              std::equal(memo.found.begin(), memo.found.end(), found.begin() + static_cast<std::ptrdiff_t>(before));
+            if (!same) {
+                triggerContactsChanged = true;
+                memo.found.assign(found.begin() + static_cast<std::ptrdiff_t>(before), found.end());
+            }
         }
     }
     // Pairs not met this frame are forgotten.
     ++triggerFrame;
-    std::erase_if(triggerMemos, [this](const auto& e) { return e.second.frame != triggerFrame; });
+    std::erase_if(triggerMemos, [this](const auto& e) {
+        if (e.second.frame == triggerFrame) return false;
+        if (!e.second.found.empty()) triggerContactsChanged = true;
+        return true;
+    });
+    // Every contact as it was: no enter or exit to deliver, and the sorting and
+    // comparing below (hundreds of coins and weapons beside the dead) can wait.
+    if (!triggerContactsChanged) return;
+    triggerContactsChanged = false;
     std::vector<TouchingPair>& now = scratchNow;
     now.clear();
     for (auto [a, b] : found) {
