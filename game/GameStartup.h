@@ -6,4 +6,9 @@
 
 #include "engine/startup/Startup.h"
 
+// Physics layers of the content's characters and pickups (content/templates).
+constexpr int kCharacterLayer = 8;  // a character's capsule
+constexpr int kLimbLayer = 9;       // its ragdoll's limbs and its helmet
+constexpr int kPickupLayer = 10;    // the money it leaves
+
 std::unique_ptr<engine::World> StartGameWorld(const engine::StartOptions& options);
