@@ -9,6 +9,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "game/ai/AIController.h"
 #include "game/ai/EnemyController.h"
+#include "game/ai/LogicSupport.h"
 #include "game/items/BoxController.h"
 #include "game/items/DropManager.h"
 #include "game/items/HealthBoxController.h"
@@ -17,15 +18,6 @@
 namespace AIModule {
 
 namespace {
-
-float HorizontalDistance2(const engine::Vec3& a, const engine::Vec3& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-
-void Debug(const std::string& text) {
-    if (AIController::DEBUG_MODE) engine::Log::Message(text);
-}
 
 // Turns `t` about the vertical towards `target` by at most `maxDegrees`.
 void TurnTowards(engine::Transform& t, const engine::Vec3& target, float maxDegrees) {
@@ -43,14 +35,14 @@ void TurnTowards(engine::Transform& t, const engine::Vec3& target, float maxDegr
 
 void CollectBoxLogic::InitLogic(EnemyController& ec) {
     _ec = engine::Handle<EnemyController>(&ec);
-    Debug("Initing CollectDrop logic on " + ec.Name());
+    DebugLog("Initing CollectDrop logic on " + ec.Name());
     // A re-choice ends the pause that was running for the old box.
     StopRoutines();
     _selectedDrop = {};
     std::vector<engine::ObjectRef> list = Nearby(ec.GetTransform().Position());
     _reach.Filter(list);
     if (!list.empty()) {
-        Debug("Closest drop count: " + std::to_string(list.size()));
+        DebugLog("Closest drop count: " + std::to_string(list.size()));
         _selectedDrop = list[ec.GetWorld().GetRandom().Index(list.size())];
     } else {
         _selectedDrop = AnyOnTheMap();
@@ -60,7 +52,7 @@ void CollectBoxLogic::InitLogic(EnemyController& ec) {
     if (box && TakeItem(box)) {
         _state = LookDropStates::GoingToBox;
         _reach.Reset();
-        Debug("Ordered to go and pick it!");
+        DebugLog("Ordered to go and pick it!");
         if (engine::NavMeshAgent* agent = ec.Agent.Get()) {
             if (_savedReach < 0) _savedReach = agent->ReachDistance();
             agent->SetReachDistance(kBoxReach);
@@ -91,11 +83,11 @@ void CollectBoxLogic::TickLogic(float delta) {
     const engine::Vec3 at = box->GetTransform().Position();
     const float d2 = HorizontalDistance2(ec->GetTransform().Position(), at);
     if (d2 < _lookDist) {
-        Debug("Ordered to rotate on item!");
+        DebugLog("Ordered to rotate on item!");
         TurnTowards(ec->GetTransform(), at, 2 * delta);
     }
     if (d2 < _pickDist) {
-        Debug("Ordered to take item!");
+        DebugLog("Ordered to take item!");
         _state = LookDropStates::SmallPause;
         _idleCor = ec->StartRoutine(PickPause());
     } else if (_reach.GaveUp(*ec, delta)) {
@@ -125,7 +117,7 @@ engine::Routine CollectBoxLogic::PickPause() {
     _state = LookDropStates::Taking;
     if (_selectedDrop.Get() && !ItemGone() && !ItemOpened()) OpenItem();
     co_await engine::Wait::EndOfFrame();
-    Debug("Item is took! Ending this!");
+    DebugLog("Item is took! Ending this!");
     if ((ec = _ec.Get()) != nullptr) ec->EndCurrentLogicItself();
 }
 
@@ -140,7 +132,7 @@ void CollectBoxLogic::StopRoutines() {
 
 void CollectBoxLogic::EndLogic() {
     if (EnemyController* ec = _ec.Get()) {
-        Debug("Ending CollectDrop logic on " + ec->Name());
+        DebugLog("Ending CollectDrop logic on " + ec->Name());
         if (engine::NavMeshAgent* agent = ec->Agent.Get(); agent && _savedReach >= 0)
             agent->SetReachDistance(_savedReach);
     }

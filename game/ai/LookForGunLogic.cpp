@@ -6,24 +6,12 @@
 #include "engine/core/World.h"
 #include "game/ai/AIController.h"
 #include "game/ai/EnemyController.h"
+#include "game/ai/LogicSupport.h"
 #include "game/items/DropManager.h"
 #include "game/items/WeaponItem.h"
 #include "game/weapons/WeaponController.h"
 
 namespace AIModule {
-
-namespace {
-
-float HorizontalDistance2(const engine::Vec3& a, const engine::Vec3& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-
-void Debug(const std::string& text) {
-    if (AIController::DEBUG_MODE) engine::Log::Message(text);
-}
-
-}  // namespace
 
 const char* ToString(LookGunStates s) {
     switch (s) {
@@ -53,7 +41,7 @@ void LookForGunLogic::FindAndSelectWeapon() {
         _reach.Filter(list);
     }
     if (!list.empty()) {
-        Debug("Ai.LookForGunLogic.Closest weapons count: " + std::to_string(list.size()) + " ");
+        DebugLog("Ai.LookForGunLogic.Closest weapons count: " + std::to_string(list.size()) + " ");
         _selectedWeapon = list[ec->GetWorld().GetRandom().Index(list.size())];
     } else {
         _selectedWeapon = drops->GetRandomWeapon();
@@ -67,14 +55,14 @@ void LookForGunLogic::FindAndSelectWeapon() {
 
 void LookForGunLogic::InitLogic(EnemyController& ec) {
     _ec = engine::Handle<EnemyController>(&ec);
-    Debug("Ai.LookForGunLogic.Initing LookForGun logic on " + ec.Name());
+    DebugLog("Ai.LookForGunLogic.Initing LookForGun logic on " + ec.Name());
     FindAndSelectWeapon();
     engine::SceneObject* weapon = _selectedWeapon.Get();
     if (weapon) {
         _state = LookGunStates::GoingToGun;
         _item = engine::Handle<WeaponItem>(weapon->GetComponent<WeaponItem>());
         _reach.Reset();
-        Debug("Ai.LookForGunLogic.Ordered to go and pick it! " + ec.Name() + " " + weapon->Name());
+        DebugLog("Ai.LookForGunLogic.Ordered to go and pick it! " + ec.Name() + " " + weapon->Name());
         ec.SayMoveToTarget(weapon->GetTransform().Position());
         return;
     }
@@ -87,7 +75,7 @@ void LookForGunLogic::TickLogic(float delta) {
     if (!ec) return;
     engine::SceneObject* weapon = _selectedWeapon.Get();
     WeaponItem* item = _item.Get();
-    Debug(std::string("Ai.LookForGunLogic.Tick logic. State:") + ToString(_state) +
+    DebugLog(std::string("Ai.LookForGunLogic.Tick logic. State:") + ToString(_state) +
           " Weapon:" + (weapon ? weapon->Name() : std::string()) + " ");
     if (_state == LookGunStates::IdleHardcode) return;
     if (_state != LookGunStates::Taking) {
@@ -98,12 +86,12 @@ void LookForGunLogic::TickLogic(float delta) {
         }
     }
     const float d2 = weapon ? HorizontalDistance2(ec->GetTransform().Position(), weapon->GetTransform().Position()) : 0;
-    Debug("Ai.LookForGunLogic.Going to gun. Cur dist:" + std::to_string(d2) + " and need to start picking " +
+    DebugLog("Ai.LookForGunLogic.Going to gun. Cur dist:" + std::to_string(d2) + " and need to start picking " +
           std::to_string(_pickDist));
     switch (_state) {
         case LookGunStates::Taking:
             if (ec->CurrentWeapon.Get()) {
-                Debug("Ai.LookForGunLogic.Item is took! Ending this! " + ec->Name());
+                DebugLog("Ai.LookForGunLogic.Item is took! Ending this! " + ec->Name());
                 ec->EndCurrentLogicItself();
             }
             return;
@@ -113,7 +101,7 @@ void LookForGunLogic::TickLogic(float delta) {
                 return;
             }
             if (d2 < _pickDist) {
-                Debug("Ai.LookForGunLogic.Ordered to take item! " + ec->Name());
+                DebugLog("Ai.LookForGunLogic.Ordered to take item! " + ec->Name());
                 _state = LookGunStates::SmallPause;
                 _idleCor = ec->StartRoutine(PickPause());
             } else if (_reach.GaveUp(*ec, delta)) {
@@ -151,7 +139,7 @@ engine::Routine LookForGunLogic::PickPause() {
 void LookForGunLogic::EndLogic() {
     EnemyController* ec = _ec.Get();
     if (!ec) return;
-    Debug("Ai.LookForGunLogic.Ending LookForGun logic on " + ec->Name());
+    DebugLog("Ai.LookForGunLogic.Ending LookForGun logic on " + ec->Name());
     ec->ClearMoveOrder();
     ec->StopRoutine(_idleCor);
     _idleCor = {};

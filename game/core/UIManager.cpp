@@ -15,4 +15,9 @@ void UIManager::Read(engine::FieldReader& r) {
     r.Field("DeathBar", DeathBar);
 }
 
+::HUD* UIManager::CurrentHud() {
+    UIManager* ui = Instance();
+    return ui ? ui->Hud.Get() : nullptr;
+}
+
 }  // namespace UI

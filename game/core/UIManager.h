@@ -26,6 +26,9 @@ public:
     engine::ObjectRef Input;         // read by nothing
     engine::Handle<MiniMap::MinimapController> Map;
     engine::Handle<DeathBar::DeathBarController> DeathBar;
+
+    // The match's HUD, or null outside a match.
+    static ::HUD* CurrentHud();
 };
 
 }  // namespace UI

@@ -7,13 +7,6 @@
 #include "game/items/ItemEffects.h"
 #include "game/ui/HUD.h"
 
-namespace {
-HUD* TheHud() {
-    UI::UIManager* ui = UI::UIManager::Instance();
-    return ui ? ui->Hud.Get() : nullptr;
-}
-}  // namespace
-
 void BoxController::Read(engine::FieldReader& r) {
     r.Field("IdleVFXs", IdleVFXs);
     r.Field("PossibleWeapons", PossibleWeapons);
@@ -24,18 +17,18 @@ void BoxController::Read(engine::FieldReader& r) {
 
 void BoxController::OnTriggerEnter(engine::Collider& other) {
     if (!other.Object().CompareTag("Player") || Opened) return;
-    if (HUD* hud = TheHud()) hud->ShowOpenBox(this);
+    if (HUD* hud = UI::UIManager::CurrentHud()) hud->ShowOpenBox(this);
 }
 
 void BoxController::OnTriggerExit(engine::Collider& other) {
     if (!other.Object().CompareTag("Player") || Opened) return;
-    if (HUD* hud = TheHud()) hud->HideOpenBox();
+    if (HUD* hud = UI::UIManager::CurrentHud()) hud->HideOpenBox();
 }
 
 void BoxController::OpenClicked(bool openFromUi) {
     Opened = true;
     if (openFromUi)
-        if (HUD* hud = TheHud()) hud->HideOpenBox();
+        if (HUD* hud = UI::UIManager::CurrentHud()) hud->HideOpenBox();
     items::StopEmission(IdleVFXs);
     items::ActivateAll(OpenVFX);
     if (PossibleWeapons.empty()) {

@@ -13,13 +13,6 @@
 #include "game/ui/HUD.h"
 #include "game/weapons/WeaponController.h"
 
-namespace {
-HUD* TheHud() {
-    UI::UIManager* ui = UI::UIManager::Instance();
-    return ui ? ui->Hud.Get() : nullptr;
-}
-}  // namespace
-
 void WeaponItem::Read(engine::FieldReader& r) {
     r.Field("PickingFx", PickingFx);
     r.Field("Col", Col);
@@ -39,12 +32,12 @@ void WeaponItem::Start() {
 void WeaponItem::OnTriggerEnter(engine::Collider& other) {
     if (!other.Object().CompareTag("Player")) return;
     _player = other.Object().Ref();
-    if (HUD* hud = TheHud()) hud->ShowWeapon(this);
+    if (HUD* hud = UI::UIManager::CurrentHud()) hud->ShowWeapon(this);
 }
 
 void WeaponItem::OnTriggerExit(engine::Collider& other) {
     if (!other.Object().CompareTag("Player")) return;
-    if (HUD* hud = TheHud()) hud->HideWeapon();
+    if (HUD* hud = UI::UIManager::CurrentHud()) hud->HideWeapon();
 }
 
 void WeaponItem::LeaveTheGround() {
