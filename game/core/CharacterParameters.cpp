@@ -222,6 +222,15 @@ engine::Routine CharacterParameters::FreeRagdoll() {
         }
     if (CharactersManager* roster = CharactersManager::Instance())
         roster->Ragdolls().Add(std::move(limbs), GetWorld().GetClock().gameTime);
+    // The gun in hand hangs from the character's root: left there it would float where
+    // the hand held it. It goes down with the arm that held it.
+    WeaponController* held = nullptr;
+    if (auto* bot = Object().GetComponent<AIModule::EnemyController>()) held = bot->CurrentWeapon.Get();
+    if (auto* player = Object().GetComponent<CharacterController3d>(); player && !held)
+        held = player->CurrentWeapon.Get();
+    if (engine::Transform* arm = GetTransform().Find(kGunArm); held && arm &&
+        held->GetTransform().IsChildOf(GetTransform()))
+        held->GetTransform().SetParent(arm, true);
     for (auto& h : colliders)
         if (engine::Collider* c = h.Get(); c && h != _mainCollider) c->SetEnabled(true);
     co_await engine::Wait::EndOfFrame();

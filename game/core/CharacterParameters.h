@@ -26,6 +26,7 @@ public:
     void Read(engine::FieldReader& r) override;
 
     static inline bool DEBUG_MODE = false;  // log each death
+    static constexpr const char* kGunArm = "ArmR";  // the ragdoll limb a dead character's gun falls with
 
     int BaseHealth = 100;
     float CurrentHealth = 100;                         // may go below 0

@@ -15,6 +15,7 @@
 #include "game/ai/EnemyController.h"
 #include "game/ai/IdleLogic.h"
 #include "game/ai/LookForEnemyLogic.h"
+#include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
 #include "game/core/Parachute.h"
 #include "game/weapons/WeaponController.h"
@@ -186,6 +187,24 @@ TEST(LookForEnemyLogic, FiresOnlyOnceTheTargetHasBeenSeenForTheReactionTime) {
     EXPECT_NEAR(firstShotAt, 0.5f, 2 * dt);
     EXPECT_EQ(fight._selectedTarget.Get(), target->Params.Get());
     EXPECT_TRUE(shooter->Agent.Get()->IsStopped()) << "it stands to fire";
+}
+
+// Its gun hangs from the character's root while it lives; dead, it falls with the arm.
+TEST(EnemyController, ADeadBotsGunGoesDownWithItsArm) {
+    engine::LogCapture quiet;
+    BotStage stage({Step(EnemyLogic::Idle, 0, -1)});
+    EnemyController* ec = stage.Bot({0, 0.05f, 0});
+    ASSERT_TRUE(stage.w.Until([&] { return ec->Active(); }, 5));
+    stage.w.tw().Seconds(0.5f);
+    WeaponController* gun = ec->CurrentWeapon.Get();
+    ASSERT_NE(gun, nullptr);
+    const float heldAt = gun->GetTransform().Position().y;
+    ec->Object().GetComponent<CharacterParameters>()->MakeDamage(1000, Vec3(0), nullptr);
+    stage.w.tw().Seconds(3);
+    const engine::Transform* arm = ec->GetTransform().Find(CharacterParameters::kGunArm);
+    ASSERT_NE(arm, nullptr);
+    EXPECT_TRUE(gun->GetTransform().IsChildOf(*arm));
+    EXPECT_LT(gun->GetTransform().Position().y, heldAt - 0.5f) << "on the ground with the body, not in the air";
 }
 
 }  // namespace
