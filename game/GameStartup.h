@@ -6,9 +6,8 @@
 
 #include "engine/startup/Startup.h"
 
-// Physics layers of the content's characters and pickups (content/templates).
-constexpr int kCharacterLayer = 8;  // a character's capsule
-constexpr int kLimbLayer = 9;       // its ragdoll's limbs and its helmet
-constexpr int kPickupLayer = 10;    // the money it leaves
+// Physics layers of the content's characters (content/templates/characters.json).
+constexpr int kLimbLayer = 9;     // a ragdoll's limbs and the helmet
+constexpr int kPickupLayer = 10;  // the money a character leaves
 
 std::unique_ptr<engine::World> StartGameWorld(const engine::StartOptions& options);

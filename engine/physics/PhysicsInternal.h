@@ -257,8 +257,8 @@ struct Impl {
 
     std::array<std::uint32_t, 32> matrix;
     std::map<PairKey, TouchingPair> touching;  // trigger pairs whose enter was delivered
-    std::size_t triggerObjects = 0;            // trigger colliders in the simulation
-    // Their slots, so a frame's trigger check walks them and not every collider.
+    // The slots of the trigger colliders in the simulation, so a frame's trigger check
+    // walks them and not every collider.
     std::vector<std::uint32_t> triggerSlots;
     std::map<std::uint32_t, std::vector<Record*>> frozenGroups;
     std::uint32_t lastFrozenGroup = 0;

@@ -231,7 +231,6 @@ void Impl::TearDown(Record& r) {
         Slot& s = slots[c->_slot];
         if (s.object) {
             if (!s.object->hasContactResponse()) {
-                --triggerObjects;
                 triggerSlots.erase(std::find(triggerSlots.begin(), triggerSlots.end(), c->_slot));
             }
             WakeTouching(*s.object);
@@ -281,7 +280,6 @@ void Impl::Build(Record& r) {
         int flags = btCollisionObject::CF_STATIC_OBJECT;
         if (c->IsTrigger()) {
             flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-            ++triggerObjects;
             triggerSlots.push_back(c->_slot);
         }
         s.object->setCollisionFlags(flags);
