@@ -61,6 +61,9 @@ public:
     void ShowOpenBox(BoxController* bc);
     void HideOpenBox();
     void PickBoxClicked();
+    // A weapon has just been taken: the inventory slot lights up.
+    void ShakeItem() { ++_shakes; }
+    int Shakes() const { return _shakes; }
     bool OpenBoxShown() const { return _openBoxActive; }
     BoxController* CachedBox() const;
 
@@ -85,4 +88,5 @@ private:
     float _pickWeaponScale = 0;
     engine::Handle<BoxController> _box;
     bool _openBoxActive = false;
+    int _shakes = 0;
 };
