@@ -18,6 +18,7 @@ struct WindowedOptions {
     bool overlay = false;       // the frame-time overlay shows from the start
     int follow = 0;             // roster index the camera follows first (0: the player)
     bool weaponGallery = false; // the weapon gallery (WeaponGallery.h) instead of `scene`
+    bool autopilot = false;     // the player plays by itself (Autopilot.h)
 };
 
 // Runs until the window closes; the process exit code. Returns -1 when no window

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/MatchReporter.h"
+#include "game/player/Autopilot.h"
 #include "app/WeaponGallery.h"
 #include "app/WindowedGame.h"
 #include "engine/core/Content.h"
@@ -34,6 +35,7 @@ struct HeadlessExtras {
     bool digest = false;   // "digest FRAME HASH" after every frame
     bool profile = false;  // the frame profiler's top entries at the end
     bool playOut = false;  // go on after the player's result until one is left
+    bool autopilot = false;  // the player plays by itself through its joystick axes
     std::string report;    // write the match report here as JSON
 };
 
@@ -43,8 +45,11 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
     options.world.seed = seed;
     options.world.contentDir = content;
     options.world.deterministicLoads = true;
+    options.input = extras.autopilot;  // the autopilot feeds the player's axes through it
     std::unique_ptr<engine::World> started = StartGameWorld(options);
     engine::World& world = *started;
+    Autopilot pilot;
+    if (extras.autopilot) world.AddSystem(&pilot);
     if (!world.ContentFailure().empty()) {
         std::fprintf(stderr, "Cannot start: the content is broken (see above).\n");
         return 1;
@@ -189,6 +194,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--play-out", extras.playOut,
                  "Headless: after the player's result, go on until one character is left");
     cli.add_option("--report", extras.report, "Headless: write the match report to this file as JSON");
+    bool autopilot = false;
+    cli.add_flag("--autopilot", autopilot,
+                 "The player plays by itself, through the same joystick axes and buttons as a person (headless "
+                 "and in the window)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -201,6 +210,7 @@ int main(int argc, char** argv) {
 
     engine::Log::SetQuiet(!verbose);
     RegisterGameComponents();
+    extras.autopilot = autopilot;
 
     int width = 0, height = 0;
     if (!ParseResolution(resolution, width, height)) {
@@ -250,6 +260,7 @@ int main(int argc, char** argv) {
         o.overlay = overlay;
         o.follow = follow;
         o.weaponGallery = weapons;
+        o.autopilot = autopilot;
         std::string error;
         const int rc = RunWindowed(o, error);
         if (rc >= 0) {
