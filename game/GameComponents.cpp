@@ -36,6 +36,7 @@
 #include "game/frontend/LosePanel.h"
 #include "game/player/CameraController.h"
 #include "game/player/CharacterController3d.h"
+#include "game/ui/PauseMenu.h"
 #include "game/ui/DeathBarController.h"
 #include "game/ui/HUD.h"
 #include "game/ui/MinimapController.h"
@@ -109,6 +110,7 @@ void RegisterAll() {
     Add<DropItem>();
     Add<PickingFx>();
     Add<ItemMarker>();
+    Add<PauseMenu>();
     city::RegisterSceneBuilders();
     RegisterArmoury();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plays seeded headless bot matches and sums up their reports.
 
-    tools/match_sweep.py --seeds 1-50 [--battle build/release/app/battle] [--jobs 8]
+    tools/match_sweep.py --seeds 1-50 [--battle build/release/app/battle] [--jobs 8] [--autopilot]
 
 Each seed runs `battle --headless --play-out --report FILE`; the summary gives match
 lengths, how matches ended, deaths by cause, kills by characters, roof landers that
@@ -26,9 +26,10 @@ def seeds(text):
     return out
 
 
-def play(battle, seed, folder):
+def play(battle, seed, folder, autopilot):
     path = os.path.join(folder, f"seed{seed}.json")
-    run = subprocess.run([battle, "--headless", "--play-out", "--seed", str(seed), "--report", path],
+    flags = ["--autopilot"] if autopilot else []
+    run = subprocess.run([battle, "--headless", "--play-out", "--seed", str(seed), "--report", path] + flags,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if run.returncode != 0:
         return seed, None
@@ -41,9 +42,10 @@ def main():
     p.add_argument("--seeds", default="1-50")
     p.add_argument("--battle", default="build/release/app/battle")
     p.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
+    p.add_argument("--autopilot", action="store_true", help="the player plays by itself (battle --autopilot)")
     args = p.parse_args()
     with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        results = sorted(pool.map(lambda s: play(args.battle, s, folder), seeds(args.seeds)))
+        results = sorted(pool.map(lambda s: play(args.battle, s, folder, args.autopilot), seeds(args.seeds)))
     broken, reports = [], []
     for seed, r in results:
         if r is None:
@@ -91,7 +93,14 @@ def main():
           f"teleports, longest {max(s['longestSeconds'] for s in stuck):.1f} s, "
           f"over 10 s {sum(s['overTenSeconds'] for s in stuck)}")
     if places:
-        print(f"  player's place (standing still): median {statistics.median(places):.0f}")
+        how = "with the autopilot" if args.autopilot else "standing still"
+        wins = sum(1 for p in places if p == 1)
+        top10 = sum(1 for p in places if p <= 10)
+        print(f"  player's place ({how}): median {statistics.median(places):.0f}, best {min(places)}, "
+              f"worst {max(places)}; {wins} wins, {top10} in the top ten")
+        pkills = [r["player"]["kills"] for r in reports if "player" in r]
+        print(f"  player's kills: {sum(pkills)} in all, median {statistics.median(pkills):.0f}, most {max(pkills)}")
+        print("  places by seed: " + " ".join(str(p) for p in places))
     none_left = sum(1 for r in reports if r["alive"] == 0)
     if none_left:
         print(f"  ended with none left (the last two killed each other at once): {none_left}")
