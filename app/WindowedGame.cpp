@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "app/FrameTimes.h"
 #include "app/MatchReporter.h"
 #include "app/SpectatorCamera.h"
 #include "app/WeaponGallery.h"
@@ -12,67 +16,53 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/nav/NavigationService.h"
-#include "game/GameStartup.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/ThreadTimes.h"
 #include "engine/ui/OverlayText.h"
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiSystem.h"
+#include "game/GameStartup.h"
+#include "game/core/CharacterParameters.h"
+#include "game/core/CharactersManager.h"
+#include "game/player/Autopilot.h"
+#include "game/player/CameraController.h"
+#include "game/ui/PauseMenu.h"
+#include "game/weapons/WeaponController.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct FrameTimes {
-    std::vector<double> ms;
-    std::vector<int> drawCalls;
-    engine::ThreadTimes firstCpu, lastCpu;  // at the ends of the first and last measured frames
+// Everything a windowed run stands on, made in dependency order and torn down in
+// the reverse: the window outlives the GL objects, the World its services.
+struct Session {
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::World> world;
+    engine::Renderer* renderer = nullptr;  // a service of the world
+    std::unique_ptr<engine::UiRenderer> uiRenderer;
+    std::unique_ptr<engine::Platform> platform;
+    Autopilot pilot;
 
-    // Reads the thread times only at the ends: reading them costs a directory walk.
-    void Add(double frameMs, int calls, bool last) {
-        ms.push_back(frameMs);
-        drawCalls.push_back(calls);
-        if (ms.size() == 1) firstCpu = engine::ThreadTimes::Now();
-        if (last) lastCpu = engine::ThreadTimes::Now();
-    }
-    void Print(std::FILE* out) const {
-        if (ms.empty()) return;
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        double sum = 0;
-        for (double m : ms) sum += m;
-        double calls = 0;
-        for (int c : drawCalls) calls += c;
-        const std::size_t p95 = std::min(sorted.size() - 1, static_cast<std::size_t>(sorted.size() * 0.95));
-        std::fprintf(out, "Frames: %zu, mean %.2f ms, 95th percentile %.2f ms, draw calls %.1f a frame\n",
-                     ms.size(), sum / static_cast<double>(ms.size()), sorted[p95],
-                     calls / static_cast<double>(drawCalls.size()));
-        // What a frame costs whatever else the machine runs: the game's thread, and the
-        // GL's own threads (a software rasteriser's).
-        if (firstCpu.valid && lastCpu.valid && ms.size() > 1) {
-            const double frames = static_cast<double>(ms.size() - 1);
-            std::fprintf(out, "CPU a frame: main thread %.2f ms, other threads %.2f ms\n",
-                         (lastCpu.callingThreadMs - firstCpu.callingThreadMs) / frames,
-                         (lastCpu.otherThreadsMs - firstCpu.otherThreadsMs) / frames);
-        }
+    ~Session() {
+        if (renderer) renderer->SetLatePresent(nullptr);  // presents the last frame; the platform goes first
+        platform.reset();
+        if (world) world->RemoveSystem(&pilot);
     }
 };
 
-}  // namespace
-
-int RunWindowed(const WindowedOptions& o, std::string& error) {
+bool Open(const WindowedOptions& o, Session& s, std::string& error) {
     engine::KeepFreedHeapMemory();
     engine::WindowConfig wc;
     wc.width = o.width;
     wc.height = o.height;
     wc.windowed = o.windowed;
     wc.vsync = o.benchFrames == 0;  // measure the work, not the display's rate
-    std::unique_ptr<engine::Window> window = engine::Window::Create(wc, error);
-    if (!window) return -1;
+    s.window = engine::Window::Create(wc, error);
+    if (!s.window) return false;
 
     engine::StartOptions options;
     options.world.seed = o.seed;
@@ -80,28 +70,96 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     options.world.deterministicLoads = false;  // the loading screen animates while it loads
     options.input = true;
     options.ui = true;
-    std::unique_ptr<engine::World> started = StartGameWorld(options);
-    engine::World& world = *started;
-    if (!world.ContentFailure().empty()) {
+    s.world = StartGameWorld(options);
+    if (!s.world->ContentFailure().empty()) {
         error = "the content is broken (see above)";
-        return 1;
+        return false;
     }
-    engine::Input& input = *world.GetService<engine::Input>();
-    engine::UiSystem& ui = *world.GetService<engine::UiSystem>();
-    engine::Renderer& renderer = world.EmplaceService<engine::Renderer>(world, window->IsGles());
-    engine::UiRenderer uiRenderer;
-    if (!uiRenderer.Init(window->IsGles(), error)) return 1;
-    renderer.AddOverlayPass([&](const engine::OverlayContext& c) { uiRenderer.Draw(world, c.view.width, c.view.height); });
-    engine::Platform platform(*window, input);
+    engine::World& world = *s.world;
+    if (o.autopilot) world.AddSystem(&s.pilot);  // after input and the UI: its axes win
+    s.renderer = &world.EmplaceService<engine::Renderer>(world, s.window->IsGles());
+    s.uiRenderer = std::make_unique<engine::UiRenderer>();
+    if (!s.uiRenderer->Init(s.window->IsGles(), error)) return false;
+    engine::UiRenderer* ui = s.uiRenderer.get();
+    s.renderer->AddOverlayPass(
+        [ui, &world](const engine::OverlayContext& c) { ui->Draw(world, c.view.width, c.view.height); });
+    s.platform = std::make_unique<engine::Platform>(*s.window, *world.GetService<engine::Input>());
     // The swap of a frame waits for its last pixels; presented late, that wait overlaps
     // the next frame's game step and shadow pass.
-    renderer.SetLatePresent([&platform] { platform.Present(); });
+    engine::Platform* platform = s.platform.get();
+    s.renderer->SetLatePresent([platform] { platform->Present(); });
+    return true;
+}
+
+// Which camera the frame is seen through. A match with a player is seen through the
+// player's rig unless spectating; other scenes, and spectators, get a SpectatorCamera.
+class ViewChoice {
+public:
+    explicit ViewChoice(const WindowedOptions& o) : _spectate(o.spectate || o.follow > 0), _follow(o.follow) {}
+
+    // Called every frame once the scene has loaded; looks cameras up only when the one
+    // in use goes (the look-up walks every component).
+    void Update(engine::World& world, engine::Renderer& renderer) {
+        engine::Camera* cam = _camera.Get();
+        if (cam && cam->Enabled() && cam->Object().ActiveInHierarchy()) return;
+        cam = engine::Camera::Main();
+        const bool playerRig = cam && cam->Object().GetTransform().Parent() &&
+                               cam->Object().GetTransform().Parent()->Object().GetComponent<CameraController>();
+        if (cam && playerRig && _spectate) {
+            // A camera of its own: the player's rig keeps its framings untouched.
+            engine::SceneObject* o = world.CreateObject("Spectator Camera");
+            o->GetTransform().SetPosition(cam->GetTransform().Position());
+            o->GetTransform().SetRotation(cam->GetTransform().Rotation());
+            engine::Camera* own = o->AddComponent<engine::Camera>();
+            own->farClip = 400;
+            o->AddComponent<SpectatorCamera>()->startAt = _follow;
+            cam = own;
+        } else if (cam && !playerRig && !cam->Object().GetComponent<SpectatorCamera>()) {
+            cam->Object().AddComponent<SpectatorCamera>()->startAt = _follow;
+        }
+        renderer.SetCamera(cam);
+        _camera = engine::Handle<engine::Camera>(cam);
+    }
+    bool Spectating() const { return _spectate; }
+
+private:
+    bool _spectate;
+    int _follow;
+    engine::Handle<engine::Camera> _camera;
+};
+
+// One line for a screenshot of a scripted run: where the player stood and what it held.
+void PrintShot(engine::World& world, const std::string& file) {
+    std::printf("%8.2f s  shot %s", world.GetClock().gameTime, file.c_str());
+    if (CharactersManager* roster = CharactersManager::Instance())
+        if (CharacterParameters* p = roster->Player.Get()) {
+            const engine::Vec3 at = p->GetTransform().Position();
+            const engine::Vec3 f = p->GetTransform().Forward();
+            std::printf(": player at %.2f %.2f %.2f heading %.1f, health %.0f, %s", at.x, at.y, at.z,
+                        std::atan2(f.x, f.z) * 57.29578, p->CurrentHealth, p->death ? "dead" : "alive");
+        }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunWindowed(const WindowedOptions& o, std::string& error) {
+    engine::InputScript script;
+    if (!o.script.empty() && !script.Load(o.script, error)) return 1;
+    Session s;
+    if (!Open(o, s, error)) return s.window ? 1 : -1;
+    engine::World& world = *s.world;
+    engine::Renderer& renderer = *s.renderer;
+    engine::Platform& platform = *s.platform;
+    engine::Input& input = *world.GetService<engine::Input>();
+    engine::UiSystem& ui = *world.GetService<engine::UiSystem>();
 
     if (!world.LoadSceneNow("Startup")) {
         error = "the start-up scene could not be loaded";
         return 1;
     }
-    const float aspect = static_cast<float>(window->Width()) / static_cast<float>(std::max(window->Height(), 1));
+    const float aspect = static_cast<float>(s.window->Width()) / static_cast<float>(std::max(s.window->Height(), 1));
     if (o.weaponGallery && !AddWeaponGallery(world, aspect, error)) return 1;
     const std::string scene = o.weaponGallery ? kWeaponGalleryScene : o.scene;
     auto load = world.LoadSceneAsync(scene);
@@ -110,32 +168,47 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     overlayConfig.visible = o.overlay;
     engine::OverlayText overlay = engine::OverlayText::Create(world, overlayConfig);
     MatchReporter reporter(stdout, true);
+    ViewChoice view(o);
     std::printf("Seed %llu, scene %s in a %dx%d window (%s)\n", static_cast<unsigned long long>(o.seed),
-                scene.c_str(), window->Width(), window->Height(), window->GlVersion().c_str());
-    std::printf("Keys: Tab next character, F free camera (WASD, Q/E, arrows), F3 frame times, "
-                "N navigation mesh and paths, F11 fullscreen, F12 screenshot, Esc quit\n");
+                scene.c_str(), s.window->Width(), s.window->Height(), s.window->GlVersion().c_str());
+    if (view.Spectating())
+        std::printf("Keys: Tab next character, F free camera (WASD, Q/E, arrows), F3 frame times, "
+                    "N navigation mesh and paths, F11 fullscreen, F12 screenshot, Esc pause or quit\n");
+    else
+        std::printf("Play: joystick bottom left (touch or mouse), or WASD / arrows, or a gamepad's left stick; "
+                    "stand still to fire. E picks a weapon up, Q opens a box; Esc pauses. "
+                    "F3 frame times, F12 screenshot\n");
     std::fflush(stdout);
 
     FrameTimes times;
-    // Frames of the loaded scene before measuring; the loading screen's never count.
-    const int warmUp = 30;
+    const int warmUp = 30;  // frames of the loaded scene before measuring; the loading screen's never count
     int frame = 0;
     bool measured = false;  // the frame before this one is to be measured
     int measuredCalls = 0;
-    engine::Handle<engine::Camera> watched;
+    double loadedAt = -1;   // game time when the scene was there: the script's zero
+    engine::Handle<PauseMenu> pause;
+    bool pauseLooked = false;
     auto last = Clock::now();
     double smoothedMs = 16.7;
-    while (!platform.QuitRequested()) {
+    bool quit = false;
+    while (!platform.QuitRequested() && !quit) {
         platform.PumpEvents(world);
-        if (input.WasPressed(engine::Key::Escape)) break;
+        // Esc pauses a match (its pause menu takes it); elsewhere it leaves.
+        if (input.WasPressed(engine::Key::Escape) && !pause.Get()) break;
         const int w = platform.Width(), h = platform.Height();
         ui.SetScreenSize(w, h);
         renderer.SetViewport(w, h);
         if (input.WasPressed(engine::Key::F3)) overlay.SetVisible(!overlay.Visible());
-        if (input.WasPressed(engine::Key::N))
+        if (input.WasPressed(engine::Key::N) && view.Spectating())
             if (auto* nav = world.GetService<engine::NavigationService>()) {
                 nav->SetDebugView(!nav->DebugView());
                 engine::DebugDraw::Enabled = nav->DebugView();
+            }
+        std::vector<std::string> shots;  // taken once this frame is drawn
+        if (loadedAt >= 0)
+            for (engine::InputScript::Mark& m : script.Play(world.GetClock().gameTime - loadedAt, input, w, h)) {
+                if (m.kind == engine::InputScript::Line::Kind::Quit) quit = true;
+                if (m.kind == engine::InputScript::Line::Kind::Shot) shots.push_back(std::move(m.text));
             }
 
         // A frame's time runs from its start to the next one's: its step, its present
@@ -148,18 +221,26 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
             if (static_cast<int>(times.ms.size()) >= o.benchFrames) break;
         }
         smoothedMs += (frameMs - smoothedMs) * 0.1;
-        world.Step(o.benchFrames > 0 ? 1.0f / 60.0f : static_cast<float>(frameMs / 1000));
-        measured = o.benchFrames > 0 && load->Done() && ++frame > warmUp;
+        // Scripted runs step fixed frames: the same script lands on the same frames.
+        const bool fixedStep = o.benchFrames > 0 || !o.script.empty();
+        world.Step(fixedStep ? 1.0f / 60.0f : static_cast<float>(frameMs / 1000));
+        measured = o.benchFrames > 0 && load->Done() && ++frame > warmUp && loadedAt >= 0 &&
+                   world.GetClock().gameTime - loadedAt >= o.benchAfter;
         measuredCalls = renderer.Stats().drawCalls;
+        // Screenshots come from the back buffer before it is presented.
+        for (const std::string& file : shots) {
+            if (!platform.SaveScreenshot(file)) std::fprintf(stderr, "Cannot save the screenshot '%s'.\n", file.c_str());
+            PrintShot(world, file);
+        }
         const bool lastFrame = (o.seconds > 0 && world.GetClock().gameTime >= o.seconds) ||
                                (measured && static_cast<int>(times.ms.size()) + 1 >= o.benchFrames);
-        if (lastFrame && !o.screenshot.empty()) platform.SaveScreenshot(o.screenshot);  // not presented yet
+        if (lastFrame && !o.screenshot.empty()) platform.SaveScreenshot(o.screenshot);
 
         if (overlay.Visible()) {
-            const engine::RenderStats& s = renderer.Stats();
+            const engine::RenderStats& st = renderer.Stats();
             overlay.SetText(engine::Str("fps ", static_cast<int>(1000.0 / smoothedMs + 0.5), "   frame ",
-                                        static_cast<int>(smoothedMs * 100) / 100.0, " ms\ndraw calls ", s.drawCalls,
-                                        "   instances ", s.instances, "   particles ", s.particles, "\n",
+                                        static_cast<int>(smoothedMs * 100) / 100.0, " ms\ndraw calls ", st.drawCalls,
+                                        "   instances ", st.instances, "   particles ", st.particles, "\n",
                                         engine::FrameProfileText(world.Profile())));
         }
         if (load->Failed()) {
@@ -167,20 +248,17 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
             return 1;
         }
         if (load->Done()) {
+            if (loadedAt < 0) loadedAt = world.GetClock().gameTime;
             reporter.Observe(world);
-            // Watch the match once there is someone to watch. The main camera is looked
-            // for again only when the one watched goes: the look-up walks every component.
-            engine::Camera* cam = watched.Get();
-            if (!cam || !cam->Enabled() || !cam->Object().ActiveInHierarchy()) {
-                cam = engine::Camera::Main();
-                if (cam && !cam->Object().GetComponent<SpectatorCamera>())
-                    cam->Object().AddComponent<SpectatorCamera>()->startAt = o.follow;
-                watched = engine::Handle<engine::Camera>(cam);
+            view.Update(world, renderer);
+            if (!pauseLooked) {
+                pauseLooked = true;
+                pause = engine::Handle<PauseMenu>(world.FindObjectOfType<PauseMenu>());
             }
+            if (const PauseMenu* p = pause.Get(); p && p->QuitRequested()) break;
         }
         if (o.seconds > 0 && world.GetClock().gameTime >= o.seconds) break;
     }
-    renderer.SetLatePresent(nullptr);  // presents the last frame; the platform goes before the renderer
     times.Print(stdout);
     return 0;
 }

@@ -1,5 +1,9 @@
 // The game in a window: the platform, the renderer and the interface around the same
-// World the headless runner uses, a watching camera and the F3 frame-time overlay.
+// World the headless runner uses. The match is seen through the player's own camera
+// rig and played with the on-screen joystick, the keyboard or a gamepad; --spectate
+// (or --follow) watches it through a free or following camera instead. Scenes without
+// a player (the arena, the walking scenario, the gallery) are watched. F3 shows frame
+// times; a script (InputScript.h) can play the input and take screenshots.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +17,15 @@ struct WindowedOptions {
     int width = 1280, height = 720;
     bool windowed = true;
     int benchFrames = 0;        // > 0: measure that many frames, print, and quit
+    float benchAfter = 0;       // game seconds of the loaded scene before measuring starts
     bool verbose = false;
     std::string screenshot;     // saves the last frame drawn to this PNG file
     bool overlay = false;       // the frame-time overlay shows from the start
     int follow = 0;             // roster index the camera follows first (0: the player)
     bool weaponGallery = false; // the weapon gallery (WeaponGallery.h) instead of `scene`
     bool autopilot = false;     // the player plays by itself (Autopilot.h)
+    bool spectate = false;      // watch through a spectator camera, not the player's
+    std::string script;         // scripted input and screenshots (InputScript.h)
 };
 
 // Runs until the window closes; the process exit code. Returns -1 when no window

@@ -170,6 +170,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--windowed", windowed, "A window instead of fullscreen (the default is fullscreen)");
     cli.add_option("--bench-frames", benchFrames, "Windowed: measure this many frames, print the times, quit")
         ->check(CLI::NonNegativeNumber);
+    float benchAfter = 0;
+    cli.add_option("--bench-after", benchAfter, "Windowed: with --bench-frames, start measuring this many game seconds into the scene")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", screenshot, "Windowed: save the last frame drawn to this PNG file");
     cli.add_flag("--overlay", overlay, "Windowed: show the frame-time overlay from the start (F3 toggles it)");
     int follow = 0;
@@ -194,6 +197,14 @@ int main(int argc, char** argv) {
     cli.add_flag("--play-out", extras.playOut,
                  "Headless: after the player's result, go on until one character is left");
     cli.add_option("--report", extras.report, "Headless: write the match report to this file as JSON");
+    bool spectate = false;
+    cli.add_flag("--spectate", spectate,
+                 "Windowed: watch the match through a spectator camera (Tab next character, F free camera) "
+                 "instead of playing it");
+    std::string script;
+    cli.add_option("--script", script,
+                   "Windowed: play scripted input from this file (timed keys, touches, mouse, axes, 'shot FILE' "
+                   "screenshots, 'quit'); fixed 60 Hz steps");
     bool autopilot = false;
     cli.add_flag("--autopilot", autopilot,
                  "The player plays by itself, through the same joystick axes and buttons as a person (headless "
@@ -255,12 +266,15 @@ int main(int argc, char** argv) {
         o.height = height;
         o.windowed = windowed;
         o.benchFrames = benchFrames;
+        o.benchAfter = benchAfter;
         o.verbose = verbose;
         o.screenshot = screenshot;
         o.overlay = overlay;
         o.follow = follow;
         o.weaponGallery = weapons;
         o.autopilot = autopilot;
+        o.spectate = spectate;
+        o.script = script;
         std::string error;
         const int rc = RunWindowed(o, error);
         if (rc >= 0) {
