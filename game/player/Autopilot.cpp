@@ -150,7 +150,9 @@ void Autopilot::Plan(engine::World& world, CharacterParameters& self, CharacterC
         const float r = zone->CurrentRadius;
         const engine::Vec3 c = zone->Center();
         const float d = std::sqrt(Flat2(pos, c));
-        if (d > std::max(r - kZoneMargin, kZoneMargin)) {
+        // Once running in it goes on well inside, so it does not dither at the edge.
+        const float keep = _goal == Goal::Zone ? std::max(r - 2 * kZoneMargin, 0.5f * r) : std::max(r - kZoneMargin, kZoneMargin);
+        if (d > keep) {
             SetGoal(Goal::Zone, {}, {c.x, pos.y, c.z}, now);
             return;
         }

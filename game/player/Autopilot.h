@@ -8,7 +8,8 @@
 //   - an enemy in sight range: it stands (axes at rest) so the aim fires, for as long
 //     as the aim holds a target; when nothing is aimed after a short look, that enemy
 //     is passed over for a while;
-//   - outside the red zone, or close to its edge: the zone's centre;
+//   - outside the red zone, or close to its edge: towards the zone's centre, until
+//     well inside;
 //   - holding the default weapon: the nearest weapon lying on the ground; else the
 //     nearest closed loot box; hurt: the nearest closed healing box;
 //   - otherwise the nearest living enemy, to fight it.

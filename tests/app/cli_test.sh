@@ -49,4 +49,48 @@ if ! python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); assert d[:8] == b"
 fi
 expect 1 "No picture atlas" --weapon-atlas /nonexistent-folder/atlas.png
 expect 2 "--weapons shows the weapons in a window" --weapons --headless
+
+# The autopilot plays the player headless; a scripted window run plays the input of
+# a script (the offscreen video driver needs no display).
+expect 0 "player:" --headless --autopilot --seed 3 --seconds 20
+SDL_VIDEODRIVER=offscreen expect 1 "cannot read" --windowed --script /nonexistent-folder/input.txt
+bad=$(mktemp)
+printf '1 jump\n' > "$bad"
+SDL_VIDEODRIVER=offscreen expect 1 "line 1: unknown command 'jump'" --windowed --script "$bad"
+
+# A person's input through the input layer: the player lands, walks forward with W,
+# turns with the joystick's axis, and the screenshots are taken where the script says.
+shots=$(mktemp -d)
+cat > "$shots/walk.txt" <<EOF
+12   shot $shots/landed.png
+12   key down W
+14   key up W
+14.5 shot $shots/walked.png
+15   axis Horizontal 1
+15.5 axis Horizontal 0
+16   shot $shots/turned.png
+16.1 quit
+EOF
+out=$(SDL_VIDEODRIVER=offscreen timeout 300 "$battle" --windowed --resolution 640x360 --seed 3 --script "$shots/walk.txt" 2>&1)
+if ! printf '%s\n' "$out" | python3 -c '
+import re, sys, math
+shots = {}
+for line in sys.stdin:
+    m = re.search(r"shot \S+/(\w+)\.png: player at (\S+) (\S+) (\S+) heading ([-0-9.]+)", line)
+    if m:
+        shots[m.group(1)] = [float(v) for v in m.groups()[1:]]
+assert set(shots) == {"landed", "walked", "turned"}, shots
+l, w, t = shots["landed"], shots["walked"], shots["turned"]
+walked = math.hypot(w[0] - l[0], w[2] - l[2])
+assert 4 < walked < 7.5, f"walked {walked:.2f} m in 2 s"
+turn = (t[3] - w[3] + 540) % 360 - 180
+assert 50 < turn < 70, f"turned {turn:.1f} degrees"
+'; then
+  echo "FAIL: the scripted walk did not play as written"; printf '%s\n' "$out" | grep -E "shot|rror" | tail -n 5; failed=1
+else
+  echo "ok: scripted walk and turn"
+fi
+for f in landed walked turned; do
+  [ -s "$shots/$f.png" ] || { echo "FAIL: no screenshot $f.png"; failed=1; }
+done
 exit $failed
