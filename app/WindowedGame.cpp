@@ -181,6 +181,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     std::fflush(stdout);
 
     FrameTimes times;
+    world.Profiler().SetEnabled(o.benchFrames > 0);
     const int warmUp = 30;  // frames of the loaded scene before measuring; the loading screen's never count
     int frame = 0;
     bool measured = false;  // the frame before this one is to be measured
@@ -260,5 +261,14 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
         if (o.seconds > 0 && world.GetClock().gameTime >= o.seconds) break;
     }
     times.Print(stdout);
+    if (o.benchFrames > 0) {
+        const engine::RenderStats& st = renderer.Stats();
+        std::printf("Last frame drawn: %d draw calls (%d in the shadow pass), %d instances, %lld triangles "
+                    "(%lld in the shadow pass), %d particles, %.2f ms in the renderer's own code\n",
+                    st.drawCalls, st.shadowDrawCalls, st.instances, static_cast<long long>(st.triangles),
+                    static_cast<long long>(st.shadowTriangles), st.particles, st.cpuMs);
+    }
+    if (o.benchFrames > 0)
+        std::printf("Where the game's frames went, top entries:\n%s", world.Profiler().Format(15).c_str());
     return 0;
 }
