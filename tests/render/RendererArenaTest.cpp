@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -169,8 +170,16 @@ TEST_F(ContentScene, TheCityWithSixtyCharactersStaysUnderTwoHundredDrawCalls) {
 
     Load("VuzoruVaredoRozo");
     tw->Seconds(0.5f);
+    // The whole town from high over its south edge, whatever the player's rig frames.
+    engine::SceneObject* overview = (*tw).world().CreateObject("Overview");
+    overview->GetTransform().SetPosition({0, 80, -120});
+    overview->GetTransform().SetEulerAngles({30, 0, 0});
+    engine::Camera* cam = overview->AddComponent<engine::Camera>();
+    cam->farClip = 400;
+    renderer->SetCamera(cam);
     Frame();
     const engine::RenderStats& s = renderer->Stats();
+    renderer->SetCamera(nullptr);
     EXPECT_GE(Characters().size(), 50u);
     EXPECT_GT(s.instances, 7 * 40) << "the characters' limbs were not drawn";
     EXPECT_LT(s.drawCalls, 200);
