@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -174,6 +175,99 @@ TEST_F(UiButtons, WhatIsOnTopDecides) {
         // Start the next case from an empty canvas.
         for (SceneObject* root : tw->ContentScene().Roots())
             if (root != canvas) tw->Destroy(root);
+        for (engine::Transform* child : canvas->GetTransform().Children()) tw->Destroy(&child->Object());
+        tw.Frame();
+    }
+}
+
+TEST_F(UiButtons, ATurnedButtonIsHitInsideItsTurnedBox) {
+    // 200 x 40 about its centre (640, 360); unturned it spans 540..740 x 340..380.
+    struct Case {
+        const char* name;
+        float turn, parentTurn;
+        Vec2 point;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"unturned, near its right end", 0, 0, {720, 360}, 1},
+        {"a quarter turn: the old right end misses", 90, 0, {720, 360}, 0},
+        {"a quarter turn: above the old box hits", 90, 0, {640, 440}, 1},
+        {"an eighth: along the turned length", 45, 0, {700, 420}, 1},
+        {"an eighth: the old right end misses", 45, 0, {720, 360}, 0},
+        {"turned by its parent", 0, 90, {640, 440}, 1},
+        {"turned by its parent: the old box misses", 0, 90, {720, 360}, 0},
+        {"its turn and its parent's cancel", 90, -90, {720, 360}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* parent = Box("Parent", kCentre, {10, 10});
+        parent->GetTransform().SetLocalEulerAngles({0, 0, c.parentTurn});
+        SceneObject* o = Box("Button", {5, 5}, {200, 40}, parent);  // centred on the parent
+        o->AddComponent<engine::Image>();
+        o->GetTransform().SetLocalEulerAngles({0, 0, c.turn});
+        int clicks = 0;
+        o->AddComponent<Button>()->AddListener([&clicks] { ++clicks; });
+        input.Click(c.point);
+        tw.Frames(2);
+        EXPECT_EQ(clicks, c.clicks);
+        tw->Destroy(parent);
+        tw.Frame();
+    }
+}
+
+TEST_F(UiButtons, AMaskedButtonIsOnlyHitInsideItsMask) {
+    // A full-screen button under a mask, over another full-screen button: where the
+    // mask clips the top one away, the pointer reaches the one below.
+    enum Hit { kMasked, kBelow };
+    struct Case {
+        const char* name;
+        float maskTurn;
+        bool round;
+        bool nested;  // a second mask over the right half of the first
+        Vec2 point;
+        Hit hit;
+    };
+    // The mask: 200 x 200 about (640, 360), so 540..740 x 260..460 unturned.
+    const Case cases[] = {
+        {"inside the mask", 0, false, false, {640, 360}, kMasked},
+        {"outside it", 0, false, false, {800, 360}, kBelow},
+        {"its bottom-left edge is inside", 0, false, false, {540, 260}, kMasked},
+        {"its top-right edge is outside", 0, false, false, {740, 460}, kBelow},
+        {"turned: its old corner is outside", 45, false, false, {730, 450}, kBelow},
+        {"turned: beyond its old side but inside", 45, false, false, {770, 360}, kMasked},
+        {"round: a corner of its box is outside", 0, true, false, {730, 450}, kBelow},
+        {"round: inside the circle", 0, true, false, {700, 420}, kMasked},
+        {"nested: inside both", 0, false, true, {700, 400}, kMasked},
+        {"nested: inside the outer one only", 0, false, true, {600, 400}, kBelow},
+        {"nested: inside the inner one only", 0, false, true, {800, 400}, kBelow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int masked = 0, below = 0;
+        auto fullScreen = [&](const std::string& name, SceneObject* parent, int& clicks) {
+            SceneObject* o = Box(name, {0, 0}, {4000, 4000}, parent);
+            o->AddComponent<engine::Image>();
+            o->AddComponent<Button>()->AddListener([&clicks] { ++clicks; });
+        };
+        fullScreen("Below", canvas, below);
+        SceneObject* mask = Box("Mask", kCentre, {200, 200});
+        mask->AddComponent<engine::Mask>();
+        mask->GetTransform().SetLocalEulerAngles({0, 0, c.maskTurn});
+        if (c.round) {
+            auto* image = mask->AddComponent<engine::Image>();
+            image->SetSprite("circle");
+            image->raycastTarget = false;  // only the region is under test
+        }
+        SceneObject* inner = mask;
+        if (c.nested) {
+            inner = Box("Inner", {200, 100}, {200, 200}, mask);  // 640..840 x 260..460
+            inner->AddComponent<engine::Mask>();
+        }
+        fullScreen("Masked", inner, masked);
+        input.Click(c.point);
+        tw.Frames(2);
+        EXPECT_EQ(masked, c.hit == kMasked ? 1 : 0);
+        EXPECT_EQ(below, c.hit == kBelow ? 1 : 0);
         for (engine::Transform* child : canvas->GetTransform().Children()) tw->Destroy(&child->Object());
         tw.Frame();
     }

@@ -2,12 +2,14 @@
 // the window, the drawing order of the widget walk, and the widgets' content fields.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "engine/core/Content.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -27,12 +29,22 @@ using engine::Rect;
 using engine::RectTransform;
 using engine::SceneObject;
 using engine::Vec2;
+using engine::Vec3;
 
 void ExpectNear(const Rect& a, const Rect& b) {
     EXPECT_NEAR(a.x, b.x, 1e-3f);
     EXPECT_NEAR(a.y, b.y, 1e-3f);
     EXPECT_NEAR(a.width, b.width, 1e-3f);
     EXPECT_NEAR(a.height, b.height, 1e-3f);
+}
+
+using Corners = std::array<Vec2, 4>;  // bottom-left, bottom-right, top-right, top-left
+
+void ExpectNear(const Corners& got, const Corners& want) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, 2e-3f) << "corner " << i;
+        EXPECT_NEAR(got[i].y, want[i].y, 2e-3f) << "corner " << i;
+    }
 }
 
 struct Box {
@@ -110,6 +122,120 @@ TEST_F(UiLayout, NestedBoxesTakeTheirParentsBox) {
     ExpectNear(icon->ScreenRect(1280, 720), {547.5f, 387.5f, 25, 15});
 }
 
+TEST_F(UiLayout, AWidgetTurnsAboutItsPivotByItsZAngleOnly) {
+    // 200 x 100 with its pivot on the screen's centre (640, 360).
+    struct Case {
+        const char* name;
+        Vec3 euler;
+        Vec2 pivot;
+        Corners corners;
+    };
+    constexpr float c = 0.70710678f;  // cos 45 = sin 45
+    const Case cases[] = {
+        {"no turn", {0, 0, 0}, {.5f, .5f}, {{{540, 310}, {740, 310}, {740, 410}, {540, 410}}}},
+        {"a quarter turn counter-clockwise", {0, 0, 90}, {.5f, .5f}, {{{690, 260}, {690, 460}, {590, 460}, {590, 260}}}},
+        {"half a turn", {0, 0, 180}, {.5f, .5f}, {{{740, 410}, {540, 410}, {540, 310}, {740, 310}}}},
+        {"a quarter turn clockwise", {0, 0, -90}, {.5f, .5f}, {{{590, 460}, {590, 260}, {690, 260}, {690, 460}}}},
+        {"a turn and a quarter", {0, 0, 450}, {.5f, .5f}, {{{690, 260}, {690, 460}, {590, 460}, {590, 260}}}},
+        {"an eighth of a turn",
+         {0, 0, 45},
+         {.5f, .5f},
+         {{{640 - 50 * c, 360 - 150 * c}, {640 + 150 * c, 360 + 50 * c}, {640 + 50 * c, 360 + 150 * c},
+           {640 - 150 * c, 360 - 50 * c}}}},
+        {"about the bottom-left corner", {0, 0, 90}, {0, 0}, {{{640, 360}, {640, 560}, {540, 560}, {540, 360}}}},
+        {"turns about x and y are ignored", {30, 50, 0}, {.5f, .5f}, {{{540, 310}, {740, 310}, {740, 410}, {540, 410}}}},
+        {"z among x and y turns", {25, -40, 90}, {.5f, .5f}, {{{690, 260}, {690, 460}, {590, 460}, {590, 260}}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RectTransform* rt = Widget(k.name, {{.5f, .5f}, {.5f, .5f}, k.pivot, {0, 0}, {200, 100}});
+        rt->Object().AddComponent<engine::Image>();
+        rt->GetTransform().SetLocalEulerAngles(k.euler);
+        ExpectNear(rt->ScreenCorners(1280, 720), k.corners);
+        // The layout box is the unturned one, and the widget walk agrees.
+        const Rect unturned = k.pivot == Vec2(0) ? Rect{640, 360, 200, 100} : Rect{540, 310, 200, 100};
+        ExpectNear(rt->ScreenRect(1280, 720), unturned);
+        std::vector<engine::UiWidget> widgets;
+        engine::UiSystem::CollectWidgets(tw.world(), 1280, 720, widgets);
+        ASSERT_EQ(widgets.size(), 1u);
+        ExpectNear(widgets[0].rect, unturned);
+        ExpectNear(widgets[0].Corners(), k.corners);
+        tw->Destroy(&rt->Object());
+        tw.Frame();
+    }
+}
+
+TEST_F(UiLayout, ChildrenTurnWithTheirParent) {
+    // A 400 x 200 panel turning about its centre (640, 360); an icon laid out at its
+    // top-left, unturned at 450..500 x 420..450.
+    RectTransform* panel = Widget("Panel", {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {400, 200}});
+    RectTransform* icon = Widget("Icon", {{0, 1}, {0, 1}, {0, 1}, {10, -10}, {50, 30}}, &panel->Object());
+    struct Case {
+        float panelTurn;
+        Corners icon;
+    };
+    const Case cases[] = {
+        {0, {{{450, 420}, {500, 420}, {500, 450}, {450, 450}}}},
+        {90, {{{580, 170}, {580, 220}, {550, 220}, {550, 170}}}},
+        {180, {{{830, 300}, {780, 300}, {780, 270}, {830, 270}}}},
+        {30, {{{445.4552f, 316.9615f}, {488.7565f, 341.9615f}, {473.7565f, 367.9423f}, {430.4552f, 342.9423f}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panelTurn);
+        panel->GetTransform().SetLocalEulerAngles({0, 0, c.panelTurn});
+        ExpectNear(icon->ScreenCorners(1280, 720), c.icon);
+        ExpectNear(icon->ScreenRect(1280, 720), {450, 420, 50, 30});  // layout stays in the panel's frame
+    }
+
+    // The icon's own turn back cancels the panel's: upright again, about its own pivot
+    // (its top-left corner, carried by the panel to 550, 170). A box without a
+    // RectTransform inside it fills it and turns with both.
+    panel->GetTransform().SetLocalEulerAngles({0, 0, 90});
+    icon->GetTransform().SetLocalEulerAngles({0, 0, -90});
+    SceneObject* fill = tw.Create("Fill", &icon->GetTransform());
+    fill->AddComponent<engine::Image>();
+    const Corners upright{{{550, 140}, {600, 140}, {600, 170}, {550, 170}}};
+    ExpectNear(icon->ScreenCorners(1280, 720), upright);
+    std::vector<engine::UiWidget> widgets;
+    engine::UiSystem::CollectWidgets(tw.world(), 1280, 720, widgets);
+    ASSERT_EQ(widgets.size(), 1u);
+    ExpectNear(widgets[0].Corners(), upright);
+    EXPECT_TRUE(widgets[0].toScreen.KeepsAxes());
+
+    // Scale and turn together: the panel at half size, the icon inside it at half
+    // size too (545..570 x 390..405 unturned), its pivot carried to 595, 265.
+    panel->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    ExpectNear(icon->ScreenRect(1280, 720), {545, 390, 25, 15});
+    ExpectNear(icon->ScreenCorners(1280, 720), {{{595, 250}, {620, 250}, {620, 265}, {595, 265}}});
+}
+
+TEST_F(UiLayout, MasksAreListedBeforeWhatTheyClip) {
+    // M (a mask alone) holds A and the masked M2, which holds B; C is beside M; the
+    // disabled mask D clips nothing and, with nothing else, is not listed.
+    auto node = [&](const std::string& name, SceneObject* parent, bool image, bool mask) {
+        SceneObject* o = tw.Create(name, &parent->GetTransform());
+        if (image) o->AddComponent<engine::Image>();
+        if (mask) o->AddComponent<engine::Mask>();
+        return o;
+    };
+    SceneObject* m = node("M", canvasObject, false, true);
+    node("A", m, true, false);
+    SceneObject* m2 = node("M2", m, true, true);
+    node("B", m2, true, false);
+    node("C", canvasObject, true, false);
+    SceneObject* d = node("D", canvasObject, false, true);
+    d->GetComponent<engine::Mask>()->SetEnabled(false);
+    node("E", d, true, false);
+
+    std::vector<engine::UiWidget> widgets;
+    engine::UiSystem::CollectWidgets(tw.world(), 1280, 720, widgets);
+    std::vector<std::pair<std::string, int>> listed;
+    for (const auto& w : widgets) listed.emplace_back(w.object->Name(), w.clip);
+    const std::vector<std::pair<std::string, int>> expected{{"M", -1}, {"A", 0}, {"M2", 0},
+                                                            {"B", 2},  {"C", -1}, {"E", -1}};
+    EXPECT_EQ(listed, expected);
+}
+
 TEST_F(UiLayout, CanvasScalesToTheWindow) {
     struct Case {
         const char* name;
@@ -151,6 +277,31 @@ TEST_F(UiLayout, TheScreenSizeComesFromTheUiService) {
     tw->SetService(&ui);
     ui.SetScreenSize(2560, 1440);
     ExpectNear(corner->ScreenRect(), {2360, 1340, 200, 100});
+}
+
+TEST_F(UiLayout, AScreenPointGivesTheAnchoredPositionUnderTheCanvas) {
+    // A name bar anchored at the canvas's bottom-left, its pivot at its bottom centre,
+    // placed on a screen point: its pivot lands on that point at any screen size.
+    engine::UiSystem ui;
+    tw->SetService(&ui);
+    RectTransform* bar = Widget("Bar", {{0, 0}, {0, 0}, {.5f, 0}, {0, 0}, {120, 16}});
+    struct Case {
+        int width, height;
+        float match;
+        Vec2 pixels;
+    };
+    const Case cases[] = {
+        {1280, 720, 1, {100, 200}}, {2560, 1440, 1, {2000, 30}}, {1920, 720, 0, {960, 700}}, {960, 540, 1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.pixels.x << ", " << c.pixels.y);
+        ui.SetScreenSize(c.width, c.height);
+        canvas->matchWidthOrHeight = c.match;
+        bar->anchoredPosition = Canvas::ScreenToCanvas(tw.world(), *canvas, c.pixels);
+        const Rect r = bar->ScreenRect();
+        EXPECT_NEAR(r.x + r.width / 2, c.pixels.x, 1e-3f);
+        EXPECT_NEAR(r.y, c.pixels.y, 1e-3f);
+    }
 }
 
 TEST_F(UiLayout, WidgetsAreListedInDrawingOrder) {
@@ -196,7 +347,10 @@ TEST_F(UiLayout, ContentFieldsReachTheWidgets) {
          "FillAmount": 1.7, "FillOrigin": 1, "RaycastTarget": false},
         {"type": "Text", "Text": "100", "FontSize": 28, "Alignment": "MiddleRight", "Wrap": false,
          "Color": [0, 0, 0, 1]},
-        {"type": "Button", "Interactable": false}]}]})");
+        {"type": "Button", "Interactable": false}]},
+      {"name": "Map", "rotation": [0, 0, 90], "components": [
+        {"type": "RectTransform", "SizeDelta": [200, 100]},
+        {"type": "Mask", "ShowMaskGraphic": false}]}]})");
     SceneObject* hud = tw.Instantiate("Hud");
     ASSERT_NE(hud, nullptr);
     const Canvas* c = hud->GetComponent<Canvas>();
@@ -219,6 +373,13 @@ TEST_F(UiLayout, ContentFieldsReachTheWidgets) {
     EXPECT_EQ(text->alignment, engine::TextAnchor::MiddleRight);
     EXPECT_FALSE(text->wrap);
     EXPECT_FALSE(health->GetComponent<engine::Button>()->interactable);
+    SceneObject* map = &hud->GetTransform().Child(1)->Object();
+    const auto* mask = map->GetComponent<engine::Mask>();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_FALSE(mask->showMaskGraphic);
+    // Turned a quarter about the centre of the 1920 x 1080 screen.
+    ExpectNear(map->GetComponent<RectTransform>()->ScreenCorners(1920, 1080),
+               {{{1010, 440}, {1010, 640}, {910, 640}, {910, 440}}});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The UI pass drawn into a hidden window's back buffer and read back: texts land in
 // their boxes and nowhere far outside, images fill theirs in their colour, shapes and
-// fills cut the right parts, blending and canvas order hold, and GL state survives.
+// fills cut the right parts, blending and canvas order hold, turned widgets and masks
+// cover exactly their turned and clipped parts, and GL state survives.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -13,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/Text.h"
@@ -98,6 +100,7 @@ protected:
         image->color = color;
         return image;
     }
+    static void Turn(SceneObject* o, float degrees) { o->GetTransform().SetLocalEulerAngles({0, 0, degrees}); }
     Rect PixelRect(const SceneObject* o) const {
         return o->GetComponent<RectTransform>()->ScreenRect(width, height);
     }
@@ -269,24 +272,26 @@ TEST_F(UiRender, LeavesGlStateAsItFoundIt) {
     EXPECT_EQ(renderer.DrawCalls(), 0);
 }
 
+// A picture of four quadrants, red top-left, green top-right, blue bottom-left, white
+// bottom-right, twice as wide as it is tall.
+engine::RgbaImage Quadrants() {
+    engine::RgbaImage image(64, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* q = image.At(x, y);
+            const bool right = x >= 32, bottom = y >= 16;
+            q[0] = (!bottom && !right) || (bottom && right) ? 255 : 0;
+            q[1] = (!bottom && right) || (bottom && right) ? 255 : 0;
+            q[2] = bottom ? 255 : 0;
+            q[3] = 255;
+        }
+    return image;
+}
+
 TEST_F(UiRender, AnAtlasPictureLandsTheRightWayUpTintedAndKeepsItsProportionsWhenAsked) {
-    // A picture of four quadrants, red top-left, green top-right, blue bottom-left,
-    // white bottom-right, twice as wide as it is tall; a clear one beside it in the atlas.
-    auto quadrants = [] {
-        engine::RgbaImage image(64, 32);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 64; ++x) {
-                std::uint8_t* q = image.At(x, y);
-                const bool right = x >= 32, bottom = y >= 16;
-                q[0] = (!bottom && !right) || (bottom && right) ? 255 : 0;
-                q[1] = (!bottom && right) || (bottom && right) ? 255 : 0;
-                q[2] = bottom ? 255 : 0;
-                q[3] = 255;
-            }
-        return image;
-    };
+    // The quadrants, and a clear picture beside them in the atlas.
     engine::SpriteAtlas::Of(tw.world()).Add("clear", [] { return engine::RgbaImage(16, 16); });
-    engine::SpriteAtlas::Of(tw.world()).Add("quadrants", quadrants);
+    engine::SpriteAtlas::Of(tw.world()).Add("quadrants", Quadrants);
     engine::Image* stretched = Solid("Stretched", {300, 360}, {400, 400}, {1, 1, 1, 1});
     stretched->SetSprite("quadrants");
     engine::Image* kept = Solid("Kept", {900, 360}, {400, 400}, {1, 1, 0, 1});  // tinted yellow
@@ -318,6 +323,158 @@ TEST_F(UiRender, AnAtlasPictureLandsTheRightWayUpTintedAndKeepsItsProportionsWhe
     // A clear picture shows nothing, not a white box.
     const Rect c = PixelRect(&clear->Object());
     EXPECT_FALSE(p.Lit(static_cast<int>(c.x + c.width / 2), static_cast<int>(c.y + c.height / 2)));
+    EXPECT_EQ(renderer.DrawCalls(), 1);
+}
+
+TEST_F(UiRender, TurnedWidgetsDrawTurned) {
+    // Pixels are half the reference units. A white square, 100 px about (125, 225),
+    // an eighth of a turn: a diamond reaching 70.7 px along the axes.
+    Turn(&Solid("Square", {250, 450}, {200, 200}, {1, 1, 1, 1})->Object(), 45);
+    // A half-filled bar, 120 x 60 px about (125, 75), a quarter turn: its filled left
+    // half now points down.
+    engine::Image* bar = Solid("Bar", {250, 150}, {240, 120}, {1, 1, 1, 1});
+    bar->fillMethod = engine::FillMethod::Horizontal;
+    bar->SetFillAmount(0.5f);
+    Turn(&bar->Object(), 90);
+    // The quadrants picture, 100 px about (450, 250), a quarter turn.
+    engine::SpriteAtlas::Of(tw.world()).Add("quadrants", Quadrants);
+    engine::Image* picture = Solid("Picture", {900, 500}, {200, 200}, {1, 1, 1, 1});
+    picture->SetSprite("quadrants");
+    Turn(&picture->Object(), 90);
+    // A word in a 250 x 40 px box about (550, 150), a quarter turn: it runs upwards in
+    // the band x 530..570.
+    SceneObject* label = Box("Label", {1100, 300}, {500, 80});
+    auto* text = label->AddComponent<engine::Text>();
+    text->text = "Turned";
+    text->fontSize = 60;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    Turn(label, 90);
+
+    const Pixels p = Draw();
+    struct Probe {
+        const char* what;
+        int x, y;
+        bool lit;
+    };
+    const Probe probes[] = {
+        {"square: centre", 125, 225, true},
+        {"square: its unturned corner", 170, 270, false},
+        {"square: towards the right tip", 192, 225, true},
+        {"square: towards the top tip", 125, 292, true},
+        {"square: towards the left tip", 58, 225, true},
+        {"square: towards the bottom tip", 125, 158, true},
+        {"square: past the right tip", 199, 225, false},
+        {"square: past the bottom tip", 125, 151, false},
+        {"bar: the filled half, below the centre", 125, 45, true},
+        {"bar: the filled half, beyond its unturned box", 125, 20, true},
+        {"bar: the empty half, above the centre", 125, 105, false},
+        {"bar: its unturned right end", 175, 75, false},
+    };
+    for (const Probe& pr : probes) EXPECT_EQ(p.Lit(pr.x, pr.y), pr.lit) << pr.what;
+
+    // The picture's top-left (red) turns to the bottom-left, and so on round.
+    EXPECT_TRUE(Near(p.At(425, 225), {255, 0, 0}));
+    EXPECT_TRUE(Near(p.At(425, 275), {0, 255, 0}));
+    EXPECT_TRUE(Near(p.At(475, 225), {0, 0, 255}));
+    EXPECT_TRUE(Near(p.At(475, 275), {255, 255, 255}));
+
+    // The word's ink: all inside the turned band, spread up it further than the
+    // unturned box is tall.
+    int ink = 0, stray = 0, low = height, high = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 505; x < width; ++x) {
+            if (!p.Lit(x, y)) continue;
+            if (x < 528 || x > 572) {
+                ++stray;
+                continue;
+            }
+            ++ink;
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(stray, 0);
+    EXPECT_GT(high - low, 60);
+    EXPECT_EQ(renderer.DrawCalls(), 1);
+}
+
+TEST_F(UiRender, MasksClipWhatIsUnderThemExactly) {
+    // A mask over 100..200 x 130..230 px hiding its own white graphic, holding a red
+    // bar (50..250 x 155..205) and a text (0..300 x 135..165), both wider than it.
+    engine::Image* maskImage = Solid("Mask", {300, 360}, {200, 200}, {1, 1, 1, 1});
+    SceneObject* mask = &maskImage->Object();
+    mask->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    Box("Red", {100, 100}, {400, 100}, mask)->AddComponent<engine::Image>()->color = {1, 0, 0, 1};
+    auto* text = Box("Text", {100, 40}, {600, 60}, mask)->AddComponent<engine::Text>();
+    text->text = "clipped at both ends";
+    text->fontSize = 40;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    // A blue mask turned by an eighth (a diamond reaching 70.7 px from (400, 180)),
+    // showing itself, under a green square as large as its bounding box.
+    engine::Image* diamond = Solid("Diamond", {800, 360}, {200, 200}, {0, 0, 1, 1});
+    diamond->Object().AddComponent<engine::Mask>();
+    Turn(&diamond->Object(), 45);
+    Box("Green", {100, 100}, {400, 400}, &diamond->Object())->AddComponent<engine::Image>()->color = {0, 1, 0, 1};
+    // A round mask (radius 50 px about (550, 250)) over the quadrants picture, twice its
+    // size and centred on it: the cut quad keeps the picture where it was.
+    engine::Image* round = Solid("Round", {1100, 500}, {200, 200}, {1, 1, 1, 1});
+    round->SetSprite("circle");
+    round->Object().AddComponent<engine::Mask>()->showMaskGraphic = false;
+    engine::SpriteAtlas::Of(tw.world()).Add("quadrants", Quadrants);
+    Box("Map", {100, 100}, {400, 400}, &round->Object())->AddComponent<engine::Image>()->SetSprite("quadrants");
+    // Nested masks, 500..600 x 25..125 and 550..650 x 75..175 px, over cyan: only
+    // where both are.
+    SceneObject* outer = Box("Outer", {1100, 150}, {200, 200});
+    outer->AddComponent<engine::Mask>();
+    SceneObject* inner = Box("Inner", {200, 200}, {200, 200}, outer);
+    inner->AddComponent<engine::Mask>();
+    Box("Cyan", {100, 100}, {600, 600}, inner)->AddComponent<engine::Image>()->color = {0, 1, 1, 1};
+
+    const Pixels p = Draw();
+    // The first mask: nothing lit outside its box, red inside it up to its edges, its
+    // own graphic left out, and some of the text's ink inside.
+    const Rect box = PixelRect(mask);
+    ASSERT_EQ(box, (Rect{100, 130, 100, 100}));
+    int stray = 0, ink = 0;
+    for (int y = 100; y < 260; ++y)
+        for (int x = 0; x < 300; ++x) {
+            if (!p.Lit(x, y)) continue;
+            if (!Inside(box, x, y, 0)) ++stray;
+            else if (y < 155) ++ink;
+        }
+    EXPECT_EQ(stray, 0);
+    EXPECT_GT(ink, 20);
+    EXPECT_TRUE(Near(p.At(150, 180), {255, 0, 0}));
+    EXPECT_TRUE(Near(p.At(100, 180), {255, 0, 0}));
+    EXPECT_TRUE(Near(p.At(199, 180), {255, 0, 0}));
+    EXPECT_FALSE(p.Lit(150, 220));
+
+    struct Probe {
+        const char* what;
+        int x, y;
+        Rgb colour;
+    };
+    const Probe probes[] = {
+        {"diamond: centre", 400, 180, {0, 255, 0}},
+        {"diamond: towards its right tip, beyond the unturned box", 467, 180, {0, 255, 0}},
+        {"diamond: its unturned corner", 445, 225, {0, 0, 0}},
+        {"diamond: past its right tip", 474, 180, {0, 0, 0}},
+        {"diamond: past its bottom tip", 400, 105, {0, 0, 0}},
+        {"round: the picture's top-left", 525, 275, {255, 0, 0}},
+        {"round: the picture's top-right", 575, 275, {0, 255, 0}},
+        {"round: the picture's bottom-left", 525, 225, {0, 0, 255}},
+        {"round: the picture's bottom-right", 575, 225, {255, 255, 255}},
+        {"round: inside the rim", 592, 255, {0, 255, 0}},
+        {"round: a corner of its box", 588, 288, {0, 0, 0}},
+        {"round: another corner", 510, 212, {0, 0, 0}},
+        {"nested: inside both", 575, 100, {0, 255, 255}},
+        {"nested: the outer one only", 525, 100, {0, 0, 0}},
+        {"nested: the inner one only, right", 625, 100, {0, 0, 0}},
+        {"nested: the inner one only, above", 575, 150, {0, 0, 0}},
+        {"nested: the outer one only, below", 575, 50, {0, 0, 0}},
+    };
+    for (const Probe& pr : probes) EXPECT_TRUE(Near(p.At(pr.x, pr.y), pr.colour)) << pr.what;
+    // Four clip regions, still one batch.
     EXPECT_EQ(renderer.DrawCalls(), 1);
 }
 
