@@ -37,6 +37,7 @@
 #include "game/player/CameraController.h"
 #include "game/player/CharacterController3d.h"
 #include "game/ui/DeathBarController.h"
+#include "game/ui/DeathBarItemController.h"
 #include "game/ui/HUD.h"
 #include "game/ui/MinimapController.h"
 #include "game/world/CityBlocks.h"
@@ -109,6 +110,7 @@ void RegisterAll() {
     Add<DropItem>();
     Add<PickingFx>();
     Add<ItemMarker>();
+    Add<UI::DeathBar::DeathBarItemController>();
     city::RegisterSceneBuilders();
     RegisterArmoury();
 }
