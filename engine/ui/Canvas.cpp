@@ -6,6 +6,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -43,6 +44,12 @@ float Canvas::ScaleFor(int width, int height) const {
     const float byWidth = std::log2(static_cast<float>(width) / referenceResolution.x);
     const float byHeight = std::log2(static_cast<float>(height) / referenceResolution.y);
     return std::exp2(byWidth + (byHeight - byWidth) * m) * scaleFactor;
+}
+
+Vec2 Canvas::ScreenToCanvas(const World& world, const Canvas& root, Vec2 pixels) {
+    const Vec2 screen = UiSystem::ScreenSizeOf(world);
+    const float scale = root.ScaleFor(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    return scale > 0 ? pixels / scale : pixels;
 }
 
 std::vector<Canvas*> Canvas::Roots(const World& world) {

@@ -30,6 +30,13 @@ public:
     // Pixels per canvas unit on a screen of `width` x `height` pixels.
     float ScaleFor(int width, int height) const;
 
+    // The anchoredPosition, canvas units, that puts the pivot of a widget directly
+    // under the root canvas `root` with both anchors at (0, 0) on the screen point
+    // `pixels` (bottom-left origin) of `world`'s UI screen: pixels / ScaleFor(screen).
+    // For name bars over characters (project the head, then this); nested canvases are
+    // plain boxes, so pass the root.
+    static Vec2 ScreenToCanvas(const World& world, const Canvas& root, Vec2 pixels);
+
     // Enabled canvases of `world` that are not inside another canvas, in drawing order.
     static std::vector<Canvas*> Roots(const World& world);
 

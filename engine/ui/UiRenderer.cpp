@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/Text.h"
 
@@ -94,6 +95,31 @@ void main() {
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// Sides of the polygon a round mask is drawn as; its corners lie on the ellipse.
+constexpr int kRoundSides = 64;
+
+// Positive when `p` is left of the line a -> b: inside a counter-clockwise polygon.
+float Side(Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+
+// Cuts the convex polygon `poly` to the convex, counter-clockwise `region` (n points)
+// one edge at a time (Sutherland-Hodgman); `at` reads a point's position, `mix` makes
+// the point a fraction of the way between two.
+template <class V, class At, class Mix>
+void CutToRegion(std::vector<V>& poly, std::vector<V>& scratch, const Vec2* region, std::size_t n, At at, Mix mix) {
+    for (std::size_t e = 0; e < n && !poly.empty(); ++e) {
+        const Vec2 a = region[e], b = region[(e + 1) % n];
+        scratch.clear();
+        for (std::size_t k = 0; k < poly.size(); ++k) {
+            const V& cur = poly[k];
+            const V& next = poly[(k + 1) % poly.size()];
+            const float sc = Side(a, b, at(cur)), sn = Side(a, b, at(next));
+            if (sc >= 0) scratch.push_back(cur);
+            if ((sc >= 0) != (sn >= 0)) scratch.push_back(mix(cur, next, sc / (sc - sn)));
+        }
+        poly.swap(scratch);
+    }
+}
 }  // namespace
 
 struct UiRenderer::Vertex {
@@ -103,6 +129,12 @@ struct UiRenderer::Vertex {
     float mode, sweep, start, direction;
     float width, height;
     float pu, pv;  // sprite atlas coordinates of a picture
+};
+
+// A convex polygon of _regionPoints and its bounding box; no points: nothing shows.
+struct UiRenderer::ClipRegion {
+    std::uint32_t first = 0, count = 0;
+    Vec2 lo{0}, hi{0};
 };
 
 UiRenderer::UiRenderer() = default;
@@ -191,28 +223,118 @@ void UiRenderer::Render() {
     }
 }
 
+UiRenderer::ClipRegion UiRenderer::MakeRegion(const UiWidget& m, const ClipRegion* outer) {
+    ClipRegion region;
+    region.first = static_cast<std::uint32_t>(_regionPoints.size());
+    if (m.rect.Empty() || (outer && outer->count == 0)) return region;
+    std::vector<Vec2> poly;
+    if (m.RoundMask()) {
+        const Vec2 c = m.rect.Center(), r = Vec2(m.rect.width, m.rect.height) * 0.5f;
+        for (int k = 0; k < kRoundSides; ++k) {
+            const float a = 6.28318531f * static_cast<float>(k) / kRoundSides;
+            poly.push_back(m.toScreen.Apply(c + r * Vec2(std::cos(a), std::sin(a))));
+        }
+    } else {
+        const std::array<Vec2, 4> corners = m.Corners();
+        poly.assign(corners.begin(), corners.end());
+    }
+    if (outer) {
+        std::vector<Vec2> scratch;
+        CutToRegion(poly, scratch, _regionPoints.data() + outer->first, outer->count, [](Vec2 p) { return p; },
+                    [](Vec2 a, Vec2 b, float t) { return a + (b - a) * t; });
+    }
+    if (poly.size() < 3) return region;
+    region.count = static_cast<std::uint32_t>(poly.size());
+    region.lo = region.hi = poly[0];
+    for (const Vec2& p : poly) {
+        region.lo = glm::min(region.lo, p);
+        region.hi = glm::max(region.hi, p);
+    }
+    _regionPoints.insert(_regionPoints.end(), poly.begin(), poly.end());
+    return region;
+}
+
+void UiRenderer::AddQuad(Vertex (&v)[4], const Affine2& toScreen, const ClipRegion* clip) {
+    if (!toScreen.IsIdentity())
+        for (Vertex& q : v) {
+            const Vec2 p = toScreen.Apply({q.x, q.y});
+            q.x = p.x;
+            q.y = p.y;
+        }
+    auto at = [](const Vertex& q) { return Vec2(q.x, q.y); };
+    const Vertex* out = v;
+    std::size_t n = 4;
+    if (clip) {
+        Vec2 lo = at(v[0]), hi = lo;
+        for (const Vertex& q : v) {
+            lo = glm::min(lo, at(q));
+            hi = glm::max(hi, at(q));
+        }
+        if (clip->count == 0 || hi.x <= clip->lo.x || hi.y <= clip->lo.y || lo.x >= clip->hi.x || lo.y >= clip->hi.y)
+            return;
+        const Vec2* region = _regionPoints.data() + clip->first;
+        bool inside = true;
+        for (std::size_t e = 0; e < clip->count && inside; ++e)
+            for (const Vertex& q : v)
+                if (Side(region[e], region[(e + 1) % clip->count], at(q)) < 0) inside = false;
+        if (!inside) {
+            _cut.assign(v, v + 4);
+            // Everything but the position and the texture coordinates is the same at all
+            // four corners; those are affine across the quad, so edges mix linearly.
+            CutToRegion(_cut, _cutScratch, region, clip->count, at, [](const Vertex& a, const Vertex& b, float t) {
+                Vertex m = a;
+                auto mix = [t](float p, float q) { return p + (q - p) * t; };
+                m.x = mix(a.x, b.x), m.y = mix(a.y, b.y);
+                m.u = mix(a.u, b.u), m.v = mix(a.v, b.v);
+                m.pu = mix(a.pu, b.pu), m.pv = mix(a.pv, b.pv);
+                return m;
+            });
+            if (_cut.size() < 3) return;
+            out = _cut.data();
+            n = _cut.size();
+        }
+    }
+    const auto base = static_cast<std::uint32_t>(_vertices.size());
+    _vertices.insert(_vertices.end(), out, out + n);
+    for (std::uint32_t k = 1; k + 1 < n; ++k)
+        for (std::uint32_t i : {0u, k, k + 1}) _indices.push_back(base + i);
+    ++_stats.quads;
+}
+
 bool UiRenderer::Build(Font* font, SpriteAtlas& atlas) {
     _vertices.clear();
+    _indices.clear();
+    _regionPoints.clear();
+    _regions.assign(_widgets.size(), ClipRegion{});
     _stats.quads = _stats.glyphs = 0;
     const std::uint32_t generation = font ? font->Generation() : 0;
-    auto quad = [this](const Rect& r, Vec2 uv0, Vec2 uv1, const Color& c, float mode, float sweep, float start,
-                       float direction, const Rect& box, Vec2 p0 = Vec2(0), Vec2 p1 = Vec2(0)) {
+    const Affine2* toScreen = nullptr;
+    const ClipRegion* clip = nullptr;
+    // Returns whether the quad came out (so glyphs cut away are not counted).
+    auto quad = [&](const Rect& r, Vec2 uv0, Vec2 uv1, const Color& c, float mode, float sweep, float start,
+                    float direction, const Rect& box, Vec2 p0 = Vec2(0), Vec2 p1 = Vec2(0)) {
         const std::uint8_t cr = Byte(c.r), cg = Byte(c.g), cb = Byte(c.b), ca = Byte(c.a);
-        if (ca == 0) return;
+        if (ca == 0) return false;
         const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
         // Bottom-left, bottom-right, top-right, top-left.
-        _vertices.push_back({x0, y0, uv0.x, uv0.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height,
-                             p0.x, p0.y});
-        _vertices.push_back({x1, y0, uv1.x, uv0.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height,
-                             p1.x, p0.y});
-        _vertices.push_back({x1, y1, uv1.x, uv1.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height,
-                             p1.x, p1.y});
-        _vertices.push_back({x0, y1, uv0.x, uv1.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height,
-                             p0.x, p1.y});
-        ++_stats.quads;
+        Vertex v[4] = {
+            {x0, y0, uv0.x, uv0.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height, p0.x, p0.y},
+            {x1, y0, uv1.x, uv0.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height, p1.x, p0.y},
+            {x1, y1, uv1.x, uv1.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height, p1.x, p1.y},
+            {x0, y1, uv0.x, uv1.y, cr, cg, cb, ca, mode, sweep, start, direction, box.width, box.height, p0.x, p1.y},
+        };
+        const int before = _stats.quads;
+        AddQuad(v, *toScreen, clip);
+        return _stats.quads != before;
     };
-    for (const UiWidget& w : _widgets) {
-        if (w.image) {
+    for (std::size_t i = 0; i < _widgets.size(); ++i) {
+        const UiWidget& w = _widgets[i];
+        toScreen = &w.toScreen;
+        clip = w.clip >= 0 && static_cast<std::size_t>(w.clip) < i ? &_regions[static_cast<std::size_t>(w.clip)]
+                                                                    : nullptr;
+        if (w.mask) _regions[i] = MakeRegion(w, clip);
+        if (clip && clip->count == 0) continue;  // its masks leave nothing to show
+        if (w.image && !(w.mask && !w.mask->showMaskGraphic)) {
             // A sprite the atlas has: a picture, also when it was registered after the
             // image took its name.
             const std::string& sprite = w.image->Sprite();
@@ -252,9 +374,9 @@ bool UiRenderer::Build(Font* font, SpriteAtlas& atlas) {
             if (layout.generation != font->Generation()) continue;  // caught below
             for (const GlyphQuad& q : layout.quads) {
                 // Glyph atlas rows run downwards: the quad's bottom takes the larger v.
-                quad(q.rect, {q.uvTopLeft.x, q.uvBottomRight.y}, {q.uvBottomRight.x, q.uvTopLeft.y}, w.text->color,
-                     kGlyph, 1, 0, 1, q.rect);
-                ++_stats.glyphs;
+                if (quad(q.rect, {q.uvTopLeft.x, q.uvBottomRight.y}, {q.uvBottomRight.x, q.uvTopLeft.y},
+                         w.text->color, kGlyph, 1, 0, 1, q.rect))
+                    ++_stats.glyphs;
             }
         }
     }
@@ -281,7 +403,7 @@ void UiRenderer::Draw(const World& world, int width, int height) {
     SpriteAtlas& atlas = SpriteAtlas::Of(world);
     // A full atlas starts over once per frame at most; the second build has room.
     if (!Build(font, atlas)) Build(font, atlas);
-    if (_vertices.empty()) return;
+    if (_indices.empty()) return;
 
     // Save what this pass changes.
     GLint program = 0, vao = 0, arrayBuffer = 0, texture = 0, activeTexture = 0, viewport[4] = {};
@@ -325,18 +447,10 @@ void UiRenderer::Draw(const World& world, int width, int height) {
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data(),
                  GL_STREAM_DRAW);
-    const std::size_t quads = _vertices.size() / 4;
-    if (quads > _indexQuads) {
-        _indexQuads = std::max<std::size_t>(quads, _indexQuads * 2);
-        std::vector<std::uint32_t> indices;
-        indices.reserve(_indexQuads * 6);
-        for (std::uint32_t q = 0; q < _indexQuads; ++q)
-            for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + k);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                     indices.data(), GL_STATIC_DRAW);
-    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(std::uint32_t)),
+                 _indices.data(), GL_STREAM_DRAW);
     // One call keeps the painter's order: primitives of a draw are blended in order.
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_INT, nullptr);
     _stats.drawCalls = 1;
 
     glBindVertexArray(static_cast<GLuint>(vao));

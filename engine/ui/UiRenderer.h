@@ -1,7 +1,13 @@
 // The UI drawing pass: every active widget of the active canvases, in drawing order,
 // alpha-blended over what the 3D renderer left in the bound framebuffer. Everything
 // goes into one vertex buffer and, glyph atlas, picture atlas and shapes sharing one
-// shader (texture units 0 and 1), usually one draw call.
+// shader (texture units 0 and 1), one draw call.
+//
+// Turned widgets (RectTransform.h) are drawn turned: images of every shape, pictures
+// and fills, and each glyph quad of a text, about the widget's pivot. Masks (Mask.h)
+// clip on the CPU: a quad that crosses a mask region's edge is cut to the region
+// (texture coordinates follow), one wholly outside is dropped, so clipping needs no
+// scissor, stencil or extra draw call. A mask that hides its graphic skips its image.
 //
 // Register it after the 3D renderer so that its Render runs later in step 8, or call
 // Draw yourself after the frame. Create, use and destroy it with the GL context
@@ -22,7 +28,7 @@ class SpriteAtlas;
 
 struct UiDrawStats {
     int drawCalls = 0;
-    int quads = 0;   // images and glyphs
+    int quads = 0;   // images and glyphs drawn (a quad cut by a mask counts once)
     int glyphs = 0;
 };
 
@@ -51,19 +57,29 @@ public:
 
 private:
     struct Vertex;
-    // Fills _vertices; false when the font atlas started over part-way (build again).
+    struct ClipRegion;
+    // Fills _vertices and _indices; false when the font atlas started over part-way
+    // (build again).
     bool Build(Font* font, SpriteAtlas& atlas);
+    // A mask entry's region on the screen, cut by the region around it (or none).
+    ClipRegion MakeRegion(const UiWidget& mask, const ClipRegion* outer);
+    // Adds a quad (bottom-left, bottom-right, top-right, top-left, in the widget's
+    // unturned pixels) taken to the screen by `toScreen` and cut by `clip` (or none).
+    void AddQuad(Vertex (&corners)[4], const Affine2& toScreen, const ClipRegion* clip);
     void UploadAtlas(const Font& font);
 
     unsigned _program = 0, _vao = 0, _vbo = 0, _ebo = 0, _atlas = 0, _pictures = 0;
     const SpriteAtlas* _picturesAtlas = nullptr;  // the sprite atlas last uploaded, and its version
     std::uint64_t _picturesVersion = 0;
     int _screenLocation = -1;
-    std::size_t _indexQuads = 0;  // quads the index buffer covers
     std::uint64_t _atlasVersion = 0;
     const Font* _atlasFont = nullptr;
     std::vector<UiWidget> _widgets;
     std::vector<Vertex> _vertices;
+    std::vector<std::uint32_t> _indices;  // triangles; a cut quad is a fan
+    std::vector<ClipRegion> _regions;     // by widget index, set for mask entries
+    std::vector<Vec2> _regionPoints;      // the regions' convex polygons, counter-clockwise
+    std::vector<Vertex> _cut, _cutScratch;
     UiDrawStats _stats;
 };
 

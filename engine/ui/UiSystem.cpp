@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -20,19 +21,15 @@ T* EnabledPart(const SceneObject& o) {
     return c && c->Enabled() ? c : nullptr;
 }
 
-void Walk(SceneObject& o, const Rect& parent, Vec2 units, bool root, std::vector<UiWidget>& out) {
+// `clip`: the index of the innermost mask entry around `o`, or -1.
+void Walk(SceneObject& o, const WidgetPlacement& parent, bool root, int clip, std::vector<UiWidget>& out) {
     if (!o.ActiveSelf()) return;
-    Rect rect = parent;
-    if (!root) {
-        const RectTransform* rt = o.GetComponent<RectTransform>();
-        if (rt) rect = rt->LayoutIn(parent, units);
-        const Vec3 s = o.GetTransform().LocalScale();
-        rect = ScaleAbout(rect, rt ? rt->pivot : Vec2(0.5f), Vec2(s.x, s.y));
-        units *= Vec2(s.x, s.y);
-    }
-    UiWidget w{&o, rect, units, EnabledPart<Image>(o), EnabledPart<Text>(o), EnabledPart<Button>(o)};
-    if (w.image || w.text || w.button) out.push_back(w);
-    for (Transform* child : o.GetTransform().Children()) Walk(child->Object(), rect, units, false, out);
+    const WidgetPlacement p = root ? parent : PlaceIn(o, parent);
+    const UiWidget w{&o, p.rect, p.units, EnabledPart<Image>(o), EnabledPart<Text>(o),
+                     EnabledPart<Button>(o), p.toScreen, EnabledPart<Mask>(o), clip};
+    if (w.mask) clip = static_cast<int>(out.size());  // for its descendants
+    if (w.image || w.text || w.button || w.mask) out.push_back(w);
+    for (Transform* child : o.GetTransform().Children()) Walk(child->Object(), p, false, clip, out);
 }
 }  // namespace
 
@@ -61,16 +58,40 @@ void UiSystem::SetScreenSize(int width, int height) {
 
 void UiSystem::CollectWidgets(const World& world, int width, int height, std::vector<UiWidget>& out) {
     out.clear();
-    const Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
-    for (Canvas* canvas : Canvas::Roots(world))
-        Walk(canvas->Object(), screen, Vec2(canvas->ScaleFor(width, height)), true, out);
+    WidgetPlacement screen;
+    screen.rect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    for (Canvas* canvas : Canvas::Roots(world)) {
+        screen.units = Vec2(canvas->ScaleFor(width, height));
+        Walk(canvas->Object(), screen, true, -1, out);
+    }
+}
+
+bool UiWidget::RoundMask() const { return mask && image && image->Shape() == SpriteShape::Circle; }
+
+bool UiWidget::InMaskRegion(Vec2 point) const {
+    const Vec2 local = toScreen.Inverse().Apply(point);
+    if (!rect.Contains(local)) return false;
+    if (!RoundMask()) return true;
+    const Vec2 q = (local - rect.Center()) / (Vec2(rect.width, rect.height) * 0.5f);
+    return glm::dot(q, q) <= 1;
+}
+
+bool UiWidget::Unclipped(const std::vector<UiWidget>& widgets, std::size_t index, Vec2 point) {
+    // Masks come before what they clip, so the chain only walks back; the bound keeps a
+    // hand-made list with a bad index from looping.
+    std::size_t at = index;
+    for (int m = widgets[at].clip; m >= 0 && static_cast<std::size_t>(m) < at; m = widgets[at].clip) {
+        at = static_cast<std::size_t>(m);
+        if (!widgets[at].InMaskRegion(point)) return false;
+    }
+    return true;
 }
 
 Button* UiSystem::ButtonAt(const std::vector<UiWidget>& widgets, Vec2 point) {
-    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
-        const UiWidget& w = *it;
+    for (std::size_t i = widgets.size(); i-- > 0;) {
+        const UiWidget& w = widgets[i];
         const bool catches = w.button || (w.image && w.image->raycastTarget) || (w.text && w.text->raycastTarget);
-        if (!catches || !w.rect.Contains(point)) continue;
+        if (!catches || !w.Contains(point) || !UiWidget::Unclipped(widgets, i, point)) continue;
         // The topmost catcher decides: its own button or the nearest enabled one above.
         for (const Transform* t = &w.object->GetTransform(); t; t = t->Parent())
             if (Button* b = EnabledPart<Button>(t->Object())) return b->interactable ? b : nullptr;
@@ -144,6 +165,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<Text>(Text::kTypeName);
     ComponentRegistry::Register<Image>(Image::kTypeName);
     ComponentRegistry::Register<Button>(Button::kTypeName);
+    ComponentRegistry::Register<Mask>(Mask::kTypeName);
 }
 
 }  // namespace engine

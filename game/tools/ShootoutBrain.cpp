@@ -1,5 +1,7 @@
 #include "game/tools/ShootoutBrain.h"
 
+#include "game/player/CharacterController3d.h"
+
 #include <cmath>
 
 #include "engine/anim/Animator.h"
@@ -72,6 +74,7 @@ void ShootoutBrain::Awake() {
     if (auto* brain = o.GetComponent<AIModule::AIController>()) brain->SetEnabled(false);
     if (auto* guard = o.GetComponent<AIModule::StuckGuard>()) guard->SetEnabled(false);
     if (auto* agent = o.GetComponent<engine::NavMeshAgent>()) agent->SetEnabled(false);
+    if (auto* player = o.GetComponent<CharacterController3d>()) player->SetEnabled(false);
 }
 
 void ShootoutBrain::Start() {

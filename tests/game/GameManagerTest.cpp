@@ -33,6 +33,8 @@ TEST(GameManager, MatchStartCountsTheMatchAndStartsTheClock) {
 TEST(GameManager, PlayerDyingWithFiveBotsLeftIsSixth) {
     MatchFixture m(MatchOptions{.sockets = 11});
     m.tw().Frame();
+    // The player stands by: its pistol would take bots of the count otherwise.
+    m.player()->Object().GetComponent<CharacterController3d>()->SetEnabled(false);
     m.player()->Kills = 2;
     m.tw().Seconds(10);
     auto bots = m.LivingBots();
@@ -90,6 +92,7 @@ TEST(GameManager, TheResultsWaitIsInGameTime) {
 
 TEST(GameManager, GetCameraFindsTheReplacementMainCamera) {
     MatchFixture m;
+    m.tw().Frame();  // the player, whose rig holds the camera
     engine::Camera* first = m.game().GetCamera();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(m.game().GetCamera(), first);

@@ -33,7 +33,6 @@ std::string MatchSceneJson(const MatchOptions& o) {
               {"Hud", "Canvas/HUD"},
               {"Map", "Canvas/Minimap"},
               {"Lose", "Canvas/LosePanel"}}}}},
-          {{"name", "Main Camera"}, {"tag", "MainCamera"}, {"components", {{{"type", "Camera"}}}}},
           {{"name", "PostProcess"}, {"components", {{{"type", "PostProcessVolume"}}}}},
           {{"name", "Sockets"}, {"children", sockets}},
           {{"template", "MatchInterface"},

@@ -20,6 +20,7 @@
 #include "game/items/MoneyDropItem.h"
 #include "game/items/PickingFx.h"
 #include "game/items/WeaponItem.h"
+#include "game/player/CameraController.h"
 #include "game/player/CharacterController3d.h"
 #include "engine/ui/Image.h"
 #include "game/ui/HUD.h"
@@ -120,6 +121,10 @@ TEST(Pickups, TheButtonHandsThatVeryWeaponToThePlayerAndTheGroundKeepsTheEffects
     ASSERT_TRUE(item && weapon);
     s.Drops().AddGun(gun->Ref());
     s.w.tw().Frame();
+    // Landed and holding its pistol: the landing's own mount would take the hand later.
+    CharacterController3d* controller = player->GetComponent<CharacterController3d>();
+    ASSERT_TRUE(s.w.Until([&] { return controller->Landed(); }, 5));
+    s.w.tw().Seconds(0.9f);
     ASSERT_NE(gun->GetTransform().LocalScale(), Vec3(1)) << "the ground look is the bigger one";
     PickingFx* glow = item->PickingFx.Get();
     SceneObject* pickFx = item->PickVFX.Get();
@@ -134,10 +139,7 @@ TEST(Pickups, TheButtonHandsThatVeryWeaponToThePlayerAndTheGroundKeepsTheEffects
     ASSERT_EQ(s.Hud().CachedWeapon(), item);
     s.Hud().PickWeaponClicked();
 
-    CharacterController3d* controller = player->GetComponent<CharacterController3d>();
-    EXPECT_EQ(controller->CurrentWeapon.Get(), weapon);
     EXPECT_EQ(weapon->Holder(), controller);
-    EXPECT_EQ(controller->Anim.Get()->Controller(), "rifle");
     EXPECT_TRUE(item->Picked);
     EXPECT_FALSE(item->Enabled());
     EXPECT_FALSE(item->Col.Get()->Enabled());
@@ -157,13 +159,16 @@ TEST(Pickups, TheButtonHandsThatVeryWeaponToThePlayerAndTheGroundKeepsTheEffects
     for (const auto& ps : glow->Emissioners) EXPECT_FALSE(ps.Get()->emissionEnabled);
     EXPECT_FALSE(glow->Spriter.Get()->ActiveSelf());
     EXPECT_LT(glm::length(gun->GetTransform().Position() - lying), 1e-4f) << "mounting is the controller's";
-    // The display copy flies to the camera and is hidden at the end.
+    // The display copy flies to the player's camera and shrinks away there; the
+    // weapon itself is in hand 0.8 s after the click.
     EXPECT_TRUE(copy->ActiveSelf());
-    EXPECT_EQ(copy->GetTransform().Parent(), &engine::Camera::Main()->GetTransform());
-    s.w.tw().Seconds(0.8f);
-    EXPECT_TRUE(copy->ActiveSelf());
+    EXPECT_EQ(copy->GetTransform().Parent(), controller->CamController.Get()->CameraTransform());
+    s.w.tw().Seconds(0.85f);
+    EXPECT_EQ(controller->CurrentWeapon.Get(), weapon);
+    EXPECT_EQ(controller->Anim.Get()->Controller(), "rifle");
+    EXPECT_TRUE(weapon->GetTransform().IsChildOf(controller->WeaponSocket.Get()->GetTransform()));
     s.w.tw().Seconds(0.7f);
-    EXPECT_FALSE(copy->ActiveSelf());
+    EXPECT_LT(copy->GetTransform().LocalScale().x, 1e-4f);
 
     // Back where it lay: the weapon offers itself no more.
     s.MoveTo(player, kAway);
