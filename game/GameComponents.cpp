@@ -38,6 +38,7 @@
 #include "game/player/CharacterController3d.h"
 #include "game/ui/PauseMenu.h"
 #include "game/ui/DeathBarController.h"
+#include "game/ui/DeathBarItemController.h"
 #include "game/ui/HUD.h"
 #include "game/ui/MinimapController.h"
 #include "game/world/CityBlocks.h"
@@ -111,6 +112,7 @@ void RegisterAll() {
     Add<PickingFx>();
     Add<ItemMarker>();
     Add<PauseMenu>();
+    Add<UI::DeathBar::DeathBarItemController>();
     city::RegisterSceneBuilders();
     RegisterArmoury();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 #include "game/GameComponents.h"
+#include "game/ui/HudPictures.h"
 #include "game/weapons/WeaponPictures.h"
 
 std::unique_ptr<engine::World> StartGameWorld(const engine::StartOptions& options) {
@@ -10,6 +11,7 @@ std::unique_ptr<engine::World> StartGameWorld(const engine::StartOptions& option
     std::unique_ptr<engine::World> world = engine::StartWorld(options);
     // Names only: pictures are drawn when first shown.
     InstallWeaponPictures(*world);
+    InstallHudPictures(*world);
     // Pickups answer to characters' capsules only: kept apart from the limbs, a coin
     // beside the body it fell from makes no pairs with it.
     if (auto* physics = world->GetService<engine::PhysicsWorld>()) physics->SetLayerCollision(kPickupLayer, kLimbLayer, false);

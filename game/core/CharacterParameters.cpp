@@ -114,6 +114,9 @@ engine::Routine CharacterParameters::RedZoneChecker() {
         if (glm::dot(offset, offset) > z->CurrentRadius * z->CurrentRadius) {
             // Whole points every 0.2 s: below 5 per second the zone does nothing.
             const float damage = static_cast<float>(static_cast<int>(z->DamagePerSec * 0.2f));
+            // The player sees the zone hurt: the HUD's red warning.
+            if (!IsEnemy && !death && damage > 0)
+                if (HUD* hud = UI::UIManager::CurrentHud()) hud->ShowZoneHit();
             MakeDamage(damage, Vec3(0), nullptr);
         }
     }

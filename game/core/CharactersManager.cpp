@@ -141,7 +141,7 @@ void CharactersManager::GiveMinimap() {
     auto* map = ui ? ui->Map.Get() : nullptr;
     if (!map) return;
     CharacterParameters* player = Player.Get();
-    map->SetParameters(player ? player->Object().Ref() : engine::ObjectRef(), &Enemies);
+    map->SetParameters(player ? player->Object().Ref() : engine::ObjectRef(), Enemies);
 }
 
 void CharactersManager::UpdateAliveLabel() {

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavigationService.h"
+#include "engine/ui/Button.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
 #include "game/core/RedZoneController.h"
@@ -252,15 +253,17 @@ void Autopilot::Update(float /*gameDeltaTime*/) {
     CharacterParameters* self = roster ? roster->Player.Get() : nullptr;
     auto* pc = self ? self->Object().GetComponent<CharacterController3d>() : nullptr;
     if (!hud || !pc || self->death || pc->EndGameBlocked()) return;
+    // The buttons themselves, as a finger presses them: Click runs their listeners
+    // only while they are shown and interactable.
+    auto press = [this](const engine::ObjectRef& button) {
+        engine::SceneObject* o = button.Get();
+        engine::Button* b = o ? o->GetComponent<engine::Button>() : nullptr;
+        if (b && b->Click()) ++_presses;
+    };
     const bool bareHanded = !pc->CurrentWeapon.Get() || pc->CurrentWeapon == pc->DefaultWeapon;
     if (hud->PickWeaponShown() && bareHanded)
-        if (const WeaponItem* item = hud->CachedWeapon(); item && item->Enabled()) {
-            hud->PickWeaponClicked();
-            ++_presses;
-        }
+        if (const WeaponItem* item = hud->CachedWeapon(); item && item->Enabled() && hud->PickWeaponScale() > 0)
+            press(hud->PickWeaponButton);
     if (hud->OpenBoxShown())
-        if (const BoxController* box = hud->CachedBox(); box && !box->Opened) {
-            hud->PickBoxClicked();
-            ++_presses;
-        }
+        if (const BoxController* box = hud->CachedBox(); box && !box->Opened) press(hud->OpenBoxButton);
 }

@@ -43,9 +43,10 @@ TEST(CharactersManager, GeneratedMatchHasSixtyCharactersEachOnItsOwnSocket) {
     }
     EXPECT_EQ(cells.size(), 60u);
 
-    // The minimap holds the roster's own bot list.
+    // The minimap has the player and a marker for each bot, in the roster's order.
     auto* map = UI::UIManager::Instance()->Map.Get();
-    EXPECT_EQ(map->Enemies(), &r.Enemies);
+    ASSERT_EQ(map->_enemies.size(), r.Enemies.size());
+    for (std::size_t i = 0; i < r.Enemies.size(); ++i) EXPECT_EQ(map->_enemies[i].Params, r.Enemies[i]);
     EXPECT_EQ(map->Player().Get(), &m.player()->Object());
 }
 

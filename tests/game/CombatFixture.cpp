@@ -27,7 +27,12 @@ json CharacterTemplate(const std::string& name, bool enemy) {
              {{{"type", "CapsuleCollider"}, {"Radius", 0.35}, {"Height", 1.8}, {"Center", {0, 0.9, 0}}},
               {{"type", "Animator"}},
               {{"type", "CharacterParameters"}, {"IsEnemy", enemy}, {"Bar", "Bar"}, {"Anim", "."}}}},
-            {"children", {{{"name", "Bar"}, {"components", {{{"type", "UI.DeathBar.PlayerBarController"}}}}}}}};
+            {"children",
+             {{{"name", "Bar"},
+               {"components", {{{"type", "UI.DeathBar.PlayerBarController"}, {"NameLabel", "Bar/Name"}, {"Health", "Bar/Fill"}}}},
+               {"children",
+                {{{"name", "Name"}, {"components", {{{"type", "Text"}, {"Text", enemy ? "" : "ME"}}}}},
+                 {{"name", "Fill"}, {"components", {{{"type", "Image"}, {"FillMethod", "Horizontal"}}}}}}}}}}};
 }
 
 json ZoneJson(const CombatOptions& o) {
@@ -76,11 +81,9 @@ std::string SceneJson(const CombatOptions& o) {
            {"tag", "MainCamera"},
            {"position", {0, 10, -20}},
            {"components", {{{"type", "Camera"}}}}},
-          {{"name", "Canvas"},
-           {"children",
-            {{{"name", "HUD"}, {"components", {{{"type", "HUD"}}}}},
-             {{"name", "DeathBar"}, {"components", {{{"type", "UI.DeathBar.DeathBarController"}}}}},
-             {{"name", "LosePanel"}, {"components", {{{"type", "LosePanel"}}}}}}}}}}};
+          {{"template", "MatchInterface"},
+           {"name", "Canvas"},
+           {"children", {{{"name", "LosePanel"}, {"components", {{{"type", "LosePanel"}}}}}}}}}}};
     return scene.dump();
 }
 
@@ -159,6 +162,21 @@ BulletController* StandInProjectile(engine::World& world, CharacterParameters* s
 }
 
 HUD& CombatWorld::Hud() { return *UI::UIManager::Instance()->Hud.Get(); }
+
+std::vector<float> CombatWorld::Arrows() {
+    std::vector<float> out;
+    engine::SceneObject* socket = Hud().Socket.Get();
+    if (!socket) return out;
+    for (engine::Transform* arrow : socket->GetTransform().Children()) {
+        if (arrow->Object().MarkedForDestroy()) continue;
+        // Read as the turn of the arrow's up axis, which has one answer where Euler
+        // angles have two.
+        const engine::Vec3 up = arrow->LocalRotation() * engine::Vec3(0, 1, 0);
+        const float turn = glm::degrees(std::atan2(-up.x, up.y));
+        out.push_back(turn <= -179.99f ? turn + 360 : turn);  // a turn round counts as 180
+    }
+    return out;
+}
 UI::DeathBar::DeathBarController& CombatWorld::Feed() { return *UI::UIManager::Instance()->DeathBar.Get(); }
 const std::vector<std::string>& CombatWorld::Events() { return AnalyticsManager::Instance()->Events(); }
 

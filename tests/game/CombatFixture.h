@@ -1,6 +1,6 @@
 // A small combat stage built in code: the match managers without a generated roster
-// (characters are placed by the test and registered by hand), the interface that
-// records arrows, feed lines and bars, and a physics service without gravity so that
+// (characters are placed by the test and registered by hand), the match interface of
+// the content (HUD, minimap, kill feed), and a physics service without gravity so that
 // nothing falls out of the line of fire. Also the test templates shared by the
 // weapon and projectile tests, and a few measuring helpers.
 #pragma once
@@ -35,8 +35,9 @@ inline constexpr int kRagdollLayer = 9;
 //                 blood on a character
 //   "TestSpark", "TestBlood"  effects that return to the pool after 1 s
 //   "TestDummy"   a character: static capsule (radius 0.35, 1.8 high, feet at the
-//                 origin), vitals, a bar; no body, so it stands wherever it is put
-//   "TestPlayer"  the same for the player side
+//                 origin), vitals, a bar (a name label, empty, and a fill); no body, so
+//                 it stands wherever it is put
+//   "TestPlayer"  the same for the player side, its bar's label reading "ME"
 // ShooterJson builds "a holder with a gun" templates on demand.
 struct CombatOptions {
     std::uint64_t seed = 1;
@@ -79,6 +80,9 @@ public:
     }
 
     HUD& Hud();
+    // The damage arrows on the HUD now: each one's turn, degrees counter-clockwise
+    // from straight up, in the order shown.
+    std::vector<float> Arrows();
     UI::DeathBar::DeathBarController& Feed();
     const std::vector<std::string>& Events();
 

@@ -34,8 +34,9 @@ using nlohmann::json;
 struct DropsStage {
     explicit DropsStage(int weaponSockets, int boxSockets, const json& fields = json::object(), std::uint64_t seed = 1)
         : tw({.seed = seed, .withPhysics = true}) {
-        for (const char* name : {"TestGunA", "TestGunB", "TestLoot", "TestHeal"})
-            tw.AddTemplate(json{{"name", name}}.dump());
+        for (const char* name : {"TestGunA", "TestGunB"}) tw.AddTemplate(json{{"name", name}}.dump());
+        tw.AddTemplate(json{{"name", "TestLoot"}, {"components", {{{"type", "BoxController"}}}}}.dump());
+        tw.AddTemplate(json{{"name", "TestHeal"}, {"components", {{{"type", "HealthBoxController"}}}}}.dump());
         json guns = json::array(), boxes = json::array();
         for (int i = 0; i < weaponSockets; ++i)
             guns.push_back({{"name", std::string("W").append(std::to_string(i))},
@@ -55,8 +56,7 @@ struct DropsStage {
             {"scene", "Drops"},
             {"objects",
              {{{"name", "Managers"}, {"components", {{{"type", "UI.UIManager"}, {"Map", "Canvas/Minimap"}}}}},
-              {{"name", "Canvas"},
-               {"children", {{{"name", "Minimap"}, {"components", {{{"type", "UI.MiniMap.MinimapController"}}}}}}}},
+              {{"template", "MatchInterface"}, {"name", "Canvas"}},
               {{"name", "GunSockets"}, {"children", guns}},
               {{"name", "BoxSockets"}, {"children", boxes}},
               {{"name", "Drops"}, {"components", {manager}}}}}};
@@ -163,12 +163,12 @@ TEST(DropManager, WithoutChanceEveryBoxSocketHoldsALootBoxWithItsPoseAndTheMinim
     }
     EXPECT_EQ(m.Drops, listed) << "generated boxes never join the scene's lists";
     EXPECT_EQ(m.Healings, listed);
-    ASSERT_EQ(s.Map().DropIcons().size(), 30u);
+    ASSERT_EQ(s.Map()._drops.size(), 30u);
     for (std::size_t i = 0; i < 30; ++i) {
-        EXPECT_EQ(s.Map().DropIcons()[i].box, m.DropBoxes[i]);
-        EXPECT_TRUE(Near(s.Map().DropIcons()[i].position, m.DropBoxes[i]->GetTransform().Position()));
+        EXPECT_EQ(s.Map()._drops[i].Drop.Get(), m.DropBoxes[i]->GetComponent<BoxController>());
+        EXPECT_TRUE(s.Map()._drops[i].DropRect) << "each box has a marker of its own";
     }
-    EXPECT_TRUE(s.Map().HealingIcons().empty());
+    EXPECT_TRUE(s.Map()._healths.empty());
 }
 
 TEST(DropManager, BoxSocketsGetALootBoxAHealingBoxOrNothingAtTheDefaultOdds) {
@@ -187,8 +187,8 @@ TEST(DropManager, BoxSocketsGetALootBoxAHealingBoxOrNothingAtTheDefaultOdds) {
             EXPECT_TRUE(taken.emplace(p.x, p.z).second) << "two boxes on one socket";
         }
     for (const ObjectRef& b : m.HealingBoxes) EXPECT_EQ(b->Name(), "TestHeal");
-    EXPECT_EQ(s.Map().DropIcons().size(), m.DropBoxes.size());
-    EXPECT_EQ(s.Map().HealingIcons().size(), m.HealingBoxes.size());
+    EXPECT_EQ(s.Map()._drops.size(), m.DropBoxes.size());
+    EXPECT_EQ(s.Map()._healths.size(), m.HealingBoxes.size());
 }
 
 TEST(DropManager, WithoutNeedGenerateNothingIsMadeAndTheMinimapIsNotTold) {
@@ -197,7 +197,7 @@ TEST(DropManager, WithoutNeedGenerateNothingIsMadeAndTheMinimapIsNotTold) {
     EXPECT_TRUE(s.Manager().Guns.empty());
     EXPECT_TRUE(s.Manager().DropBoxes.empty());
     EXPECT_TRUE(s.Manager().HealingBoxes.empty());
-    EXPECT_TRUE(s.Map().DropIcons().empty());
+    EXPECT_TRUE(s.Map()._drops.empty());
 }
 
 TEST(DropManager, BadChancesAreRefusedNamingTheFieldAndKeepTheDefault) {
@@ -360,8 +360,8 @@ BattlePickups LoadBattle(std::uint64_t seed) {
     out.drops = m.Drops.size();
     out.healingsListed = m.Healings.size();
     const auto& map = *UI::UIManager::Instance()->Map.Get();
-    EXPECT_EQ(map.DropIcons().size(), m.DropBoxes.size());
-    EXPECT_EQ(map.HealingIcons().size(), m.HealingBoxes.size());
+    EXPECT_EQ(map._drops.size(), m.DropBoxes.size());
+    EXPECT_EQ(map._healths.size(), m.HealingBoxes.size());
     for (const engine::LogLine& l : log.Lines())
         if (l.level == engine::LogLevel::Error) ++out.errors, ADD_FAILURE() << l.text;
     return out;

@@ -35,11 +35,9 @@ std::string MatchSceneJson(const MatchOptions& o) {
               {"Lose", "Canvas/LosePanel"}}}}},
           {{"name", "PostProcess"}, {"components", {{{"type", "PostProcessVolume"}}}}},
           {{"name", "Sockets"}, {"children", sockets}},
-          {{"name", "Canvas"},
-           {"children",
-            {{{"name", "HUD"}, {"components", {{{"type", "HUD"}}}}},
-             {{"name", "Minimap"}, {"components", {{{"type", "UI.MiniMap.MinimapController"}}}}},
-             {{"name", "LosePanel"}, {"components", {{{"type", "LosePanel"}}}}}}}}}}};
+          {{"template", "MatchInterface"},
+           {"name", "Canvas"},
+           {"children", {{{"name", "LosePanel"}, {"components", {{{"type", "LosePanel"}}}}}}}}}}};
     return scene.dump();
 }
 

@@ -22,6 +22,7 @@
 #include "game/items/WeaponItem.h"
 #include "game/player/CameraController.h"
 #include "game/player/CharacterController3d.h"
+#include "engine/ui/Image.h"
 #include "game/ui/HUD.h"
 #include "game/weapons/WeaponController.h"
 #include "tests/game/CombatFixture.h"
@@ -94,8 +95,7 @@ TEST(Pickups, AWeaponOffersItselfToThePlayerInItsTriggerAndTheButtonKeepsTheLast
     EXPECT_TRUE(hud.PickWeaponShown());
     EXPECT_EQ(hud.PickWeaponScale(), 1);
     EXPECT_EQ(hud.CachedWeapon(), rifle);
-    EXPECT_EQ(hud.ShownWeapon(), WeaponName::AK74);
-    EXPECT_EQ(hud.ShownColor(), WeaponColor::Green);
+    EXPECT_EQ(hud._weaponImg->Sprite(), "weapon/AK74/Green") << "the button shows the weapon's picture";
     EXPECT_EQ(rifle->_player.Get(), player);
 
     s.MoveTo(player, kAway);
@@ -107,8 +107,7 @@ TEST(Pickups, AWeaponOffersItselfToThePlayerInItsTriggerAndTheButtonKeepsTheLast
     s.MoveTo(player, {6.5f, 0, 0});
     EXPECT_TRUE(hud.PickWeaponShown());
     EXPECT_EQ(hud.CachedWeapon(), rocket);
-    EXPECT_EQ(hud.ShownWeapon(), WeaponName::RPG);
-    EXPECT_EQ(hud.ShownColor(), WeaponColor::Yellow);
+    EXPECT_EQ(hud._weaponImg->Sprite(), "weapon/RPG/Yellow");
     EXPECT_TRUE(rocket->Picked);
     EXPECT_EQ(rocket->Owner.Get(), bot);
 }

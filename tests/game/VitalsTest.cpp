@@ -175,7 +175,7 @@ TEST(Vitals, DamageWithoutAProjectileCreditsNobody) {
     EXPECT_FALSE(OnRoster(bot));
     EXPECT_TRUE(w.Feed().Lines().empty());
     EXPECT_EQ(bystander->Kills, 0);
-    EXPECT_TRUE(w.Hud().Arrows().empty());
+    EXPECT_TRUE(w.Arrows().empty());
 }
 
 TEST(Vitals, ThePlayerSeesAnArrowTowardWhoeverShotIt) {
@@ -201,8 +201,8 @@ TEST(Vitals, ThePlayerSeesAnArrowTowardWhoeverShotIt) {
         CharacterParameters* shooter = w.Spawn("TestDummy", c.shooter);
         w.tw().Frame();
         player->MakeDamage(10, Chest(*player), w.Projectile(shooter));
-        ASSERT_EQ(w.Hud().Arrows().size(), 1u);
-        EXPECT_NEAR(w.Hud().Arrows()[0], c.arrow, 0.01f);
+        ASSERT_EQ(w.Arrows().size(), 1u);
+        EXPECT_NEAR(w.Arrows()[0], c.arrow, 0.01f);
     }
 }
 
@@ -213,7 +213,7 @@ TEST(Vitals, OnlyThePlayerHitBySomeoneGetsAnArrow) {
     w.tw().Frame();
     player->MakeDamage(10, Vec3(0), nullptr);            // the zone
     bot->MakeDamage(10, Chest(*bot), w.Projectile(player));  // a bot hit
-    EXPECT_TRUE(w.Hud().Arrows().empty());
+    EXPECT_TRUE(w.Arrows().empty());
 }
 
 TEST(Vitals, HealingStopsAtBaseHealth) {

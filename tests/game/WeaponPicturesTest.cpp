@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/SpriteAtlas.h"
@@ -22,12 +23,16 @@ namespace {
 
 using nlohmann::json;
 
-// The fields a scene gives the first component of `type`, or null.
-const json* FieldsIn(const engine::ObjectRecipe& o, const std::string& type) {
+// The fields a scene gives the first component of `type`, or null; a copy of a
+// template is looked for in that template.
+const json* FieldsIn(const engine::ContentLibrary& content, const engine::ObjectRecipe& o, const std::string& type) {
+    if (!o.templateName.empty())
+        if (const auto* t = content.FindTemplate(o.templateName))
+            if (const json* f = FieldsIn(content, t->recipe, type)) return f;
     for (const engine::ComponentRecipe& c : o.components)
         if (c.type == type) return &c.fields;
     for (const engine::ObjectRecipe& child : o.children)
-        if (const json* f = FieldsIn(child, type)) return f;
+        if (const json* f = FieldsIn(content, child, type)) return f;
     return nullptr;
 }
 
@@ -70,8 +75,8 @@ TEST(WeaponPictures, EveryKindAndColourOfTheTableHasAPictureInTheHudAndEveryKind
         const auto recipe = tw->Content()->LoadScene(scene);
         const json *hudFields = nullptr, *feedFields = nullptr;
         for (const engine::ObjectRecipe& o : recipe->objects) {
-            if (!hudFields) hudFields = FieldsIn(o, "HUD");
-            if (!feedFields) feedFields = FieldsIn(o, "UI.DeathBar.DeathBarController");
+            if (!hudFields) hudFields = FieldsIn(*tw->Content(), o, "HUD");
+            if (!feedFields) feedFields = FieldsIn(*tw->Content(), o, "UI.DeathBar.DeathBarController");
         }
         ASSERT_NE(hudFields, nullptr);
         ASSERT_NE(feedFields, nullptr);
