@@ -241,6 +241,10 @@ int main(int argc, char** argv) {
         std::printf("%s: %zu pictures\n", weaponAtlas.c_str(), engine::SpriteAtlas::Of(*world).Names().size());
         return 0;
     }
+    if (!script.empty() && (headless || !engine::DisplayAvailable())) {
+        std::fprintf(stderr, "--script plays its input in a window; there is none here (try xvfb-run).\n");
+        return 2;
+    }
     if (weapons && (headless || !engine::DisplayAvailable())) {
         std::fprintf(stderr, "--weapons shows the weapons in a window; there is none here (try xvfb-run).\n");
         return 2;

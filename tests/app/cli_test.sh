@@ -49,6 +49,7 @@ if ! python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); assert d[:8] == b"
 fi
 expect 1 "No picture atlas" --weapon-atlas /nonexistent-folder/atlas.png
 expect 2 "--weapons shows the weapons in a window" --weapons --headless
+expect 2 "--script plays its input in a window" --script /tmp/none.txt --headless
 
 # The autopilot plays the player headless; a scripted window run plays the input of
 # a script (the offscreen video driver needs no display).
