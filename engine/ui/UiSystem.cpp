@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VirtualJoystick.h"
 
 namespace engine {
 
@@ -79,6 +80,12 @@ Button* UiSystem::ButtonAt(const std::vector<UiWidget>& widgets, Vec2 point) {
     return nullptr;
 }
 
+void UiSystem::InputStep() {
+    World* world = World::Current();
+    if (!world) return;
+    if (Input* input = world->GetService<Input>()) VirtualJoystick::StepAll(*world, *input, _width, _height, _widgets);
+}
+
 void UiSystem::Update(float /*gameDeltaTime*/) {
     const World* world = World::Current();
     if (!world) return;
@@ -144,6 +151,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<Text>(Text::kTypeName);
     ComponentRegistry::Register<Image>(Image::kTypeName);
     ComponentRegistry::Register<Button>(Button::kTypeName);
+    ComponentRegistry::Register<VirtualJoystick>(VirtualJoystick::kTypeName);
 }
 
 }  // namespace engine
