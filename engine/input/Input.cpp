@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/core/Log.h"
 
@@ -10,7 +11,9 @@ namespace engine {
 namespace {
 // Events of one channel (a key, the mouse, a finger) are applied in order: once one
 // of them waits for the next frame, the later ones wait behind it.
-enum : std::int64_t { kKeyChannel = 1, kMouseChannel = 2, kTouchChannel = 3 };
+enum : std::int64_t {
+    kKeyChannel = 1, kMouseChannel = 2, kTouchChannel = 3, kPadButtonChannel = 4, kPadChannel = 5
+};
 std::int64_t Channel(std::int64_t kind, int code) {
     return (kind << 32) | static_cast<std::uint32_t>(code);
 }
@@ -19,6 +22,8 @@ std::int64_t Channel(std::int64_t kind, int code) {
 Input::Input() {
     DefineAxis("Horizontal", {Key::D, Key::Right}, {Key::A, Key::Left});
     DefineAxis("Vertical", {Key::W, Key::Up}, {Key::S, Key::Down});
+    BindGamepad("Horizontal", GamepadAxis::LeftX, GamepadButton::DPadRight, GamepadButton::DPadLeft);
+    BindGamepad("Vertical", GamepadAxis::LeftY, GamepadButton::DPadUp, GamepadButton::DPadDown);
 }
 
 Input::~Input() {
@@ -55,6 +60,18 @@ void Input::TouchDown(int id, Vec2 position) { Queue(EventKind::TouchDown, id, p
 void Input::TouchMove(int id, Vec2 position) { Queue(EventKind::TouchMove, id, position); }
 void Input::TouchUp(int id, Vec2 position) { Queue(EventKind::TouchUp, id, position); }
 void Input::ReleaseAll() { Queue(EventKind::ReleaseAll, 0, {}); }
+void Input::GamepadConnected() { Queue(EventKind::PadConnected, 0, {}); }
+void Input::GamepadDisconnected() { Queue(EventKind::PadDisconnected, 0, {}); }
+void Input::GamepadButtonDown(GamepadButton b) {
+    if (static_cast<int>(b) < kGamepadButtonCount) Queue(EventKind::PadButtonDown, static_cast<int>(b), {});
+}
+void Input::GamepadButtonUp(GamepadButton b) {
+    if (static_cast<int>(b) < kGamepadButtonCount) Queue(EventKind::PadButtonUp, static_cast<int>(b), {});
+}
+void Input::GamepadAxisMotion(GamepadAxis axis, float value) {
+    if (static_cast<int>(axis) >= kGamepadAxisCount) return;
+    Queue(EventKind::PadAxis, static_cast<int>(axis), Vec2(std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f), 0));
+}
 
 // ---------------------------------------------------------------- the input step
 
@@ -62,6 +79,7 @@ void Input::InputStep() {
     // Last frame's edges go; what is still held stays held.
     for (auto& k : _keys) k &= kHeld;
     for (auto& b : _buttons) b &= kHeld;
+    for (auto& b : _padButtons) b &= kHeld;
     _mouseDelta = Vec2(0);
     _wheel = Vec2(0);
     std::erase_if(_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
@@ -94,6 +112,7 @@ void Input::InputStep() {
                 const Event up{EventKind::TouchUp, t.id, t.position};
                 if (!Apply(up)) _queue.push_back(up);
             }
+            LetGoOfPad();
             continue;
         }
         if (!Apply(e)) _queue.push_back(e);
@@ -112,6 +131,11 @@ bool Input::Apply(const Event& e) {
         case EventKind::TouchDown:
         case EventKind::TouchMove:
         case EventKind::TouchUp: channel = Channel(kTouchChannel, e.code); break;
+        case EventKind::PadButtonDown:
+        case EventKind::PadButtonUp: channel = Channel(kPadButtonChannel, e.code); break;
+        case EventKind::PadAxis:
+        case EventKind::PadConnected:
+        case EventKind::PadDisconnected: channel = Channel(kPadChannel, 0); break;
         default: channel = Channel(kMouseChannel, 0); break;
     }
     if (std::find(_blocked.begin(), _blocked.end(), channel) != _blocked.end()) return false;
@@ -122,15 +146,19 @@ bool Input::Apply(const Event& e) {
         case EventKind::TouchDown:
         case EventKind::TouchMove:
         case EventKind::TouchUp: applied = ApplyTouch(e); break;
+        case EventKind::PadButtonDown:
+        case EventKind::PadButtonUp:
+        case EventKind::PadAxis:
+        case EventKind::PadConnected:
+        case EventKind::PadDisconnected: applied = ApplyPad(e); break;
         default: applied = ApplyMouse(e); break;
     }
     if (!applied) _blocked.push_back(channel);
     return applied;
 }
 
-bool Input::ApplyKey(const Event& e) {
-    std::uint8_t& k = _keys[static_cast<std::size_t>(e.code)];
-    if (e.kind == EventKind::KeyDown) {
+bool Input::ApplyEdge(std::uint8_t& k, bool down) {
+    if (down) {
         if (k & kHeld) return true;       // a repeat, or a lost release
         if (k & kReleased) return false;  // released this frame: the press is next frame's
         k = kHeld | kPressed;
@@ -140,6 +168,35 @@ bool Input::ApplyKey(const Event& e) {
         k = (k & ~kHeld) | kReleased;
     }
     return true;
+}
+
+bool Input::ApplyKey(const Event& e) {
+    return ApplyEdge(_keys[static_cast<std::size_t>(e.code)], e.kind == EventKind::KeyDown);
+}
+
+bool Input::ApplyPad(const Event& e) {
+    switch (e.kind) {
+        case EventKind::PadButtonDown:
+        case EventKind::PadButtonUp:
+            return ApplyEdge(_padButtons[static_cast<std::size_t>(e.code)], e.kind == EventKind::PadButtonDown);
+        case EventKind::PadAxis: _padAxes[static_cast<std::size_t>(e.code)] = e.position.x; return true;
+        case EventKind::PadConnected: ++_gamepads; return true;
+        case EventKind::PadDisconnected:
+            if (_gamepads == 0) return true;
+            // The pad's own releases may never come: none is left to send them.
+            if (--_gamepads == 0) LetGoOfPad();
+            return true;
+        default: return true;
+    }
+}
+
+void Input::LetGoOfPad() {
+    for (int b = 0; b < kGamepadButtonCount; ++b)
+        if (_padButtons[static_cast<std::size_t>(b)] & kHeld) {
+            const Event up{EventKind::PadButtonUp, b, {}};
+            if (!Apply(up)) _queue.push_back(up);
+        }
+    _padAxes.fill(0);
 }
 
 void Input::MoveMouseTo(Vec2 position) {
@@ -245,6 +302,21 @@ const Touch* Input::FindTouch(int id) const {
     return nullptr;
 }
 
+Vec2 Input::GamepadStickValue(GamepadStick stick) const {
+    const bool left = stick == GamepadStick::Left;
+    const Vec2 raw(GamepadAxisValue(left ? GamepadAxis::LeftX : GamepadAxis::RightX),
+                   GamepadAxisValue(left ? GamepadAxis::LeftY : GamepadAxis::RightY));
+    const float length = std::sqrt(raw.x * raw.x + raw.y * raw.y);
+    if (!(length > _stickDeadZone)) return Vec2(0);
+    // Radial, not per axis: a per-axis zone snaps diagonals to the nearest axis.
+    const float scaled = std::min((length - _stickDeadZone) / (1 - _stickDeadZone), 1.0f);
+    return raw * (scaled / length);
+}
+
+void Input::SetStickDeadZone(float fraction) {
+    _stickDeadZone = std::isnan(fraction) ? 0.25f : std::clamp(fraction, 0.0f, 0.95f);
+}
+
 // ---------------------------------------------------------------- axes
 
 Input::Axis* Input::FindAxis(std::string_view name) {
@@ -272,7 +344,17 @@ float Input::GetAxis(std::string_view name) const {
         return std::any_of(keys.begin(), keys.end(), [this](Key k) { return IsHeld(k); });
     };
     const float keys = (any(a->positive) ? 1.0f : 0.0f) - (any(a->negative) ? 1.0f : 0.0f);
-    return std::clamp(a->widget + keys, -1.0f, 1.0f);
+    float pad = (IsHeld(a->padPositive) ? 1.0f : 0.0f) - (IsHeld(a->padNegative) ? 1.0f : 0.0f);
+    switch (a->padAxis) {
+        case GamepadAxis::LeftX: pad += GamepadStickValue(GamepadStick::Left).x; break;
+        case GamepadAxis::LeftY: pad += GamepadStickValue(GamepadStick::Left).y; break;
+        case GamepadAxis::RightX: pad += GamepadStickValue(GamepadStick::Right).x; break;
+        case GamepadAxis::RightY: pad += GamepadStickValue(GamepadStick::Right).y; break;
+        case GamepadAxis::LeftTrigger:
+        case GamepadAxis::RightTrigger: pad += GamepadAxisValue(a->padAxis); break;
+        default: break;
+    }
+    return std::clamp(a->widget + keys + pad, -1.0f, 1.0f);
 }
 
 void Input::SetAxis(std::string_view name, float value) {
@@ -293,6 +375,17 @@ void Input::DefineAxis(std::string name, std::vector<Key> positive, std::vector<
     }
     a->positive = std::move(positive);
     a->negative = std::move(negative);
+}
+
+void Input::BindGamepad(std::string_view name, GamepadAxis axis, GamepadButton positive, GamepadButton negative) {
+    Axis* a = FindAxis(name);
+    if (!a) {
+        _axes.push_back({std::string(name), {}, {}, 0});
+        a = &_axes.back();
+    }
+    a->padAxis = axis;
+    a->padPositive = positive;
+    a->padNegative = negative;
 }
 
 }  // namespace engine

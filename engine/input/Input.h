@@ -1,5 +1,5 @@
-// The input service: keys, mouse buttons and position, touches, and named virtual
-// axes, as seen by game code during one frame.
+// The input service: keys, mouse buttons and position, touches, gamepads, and named
+// virtual axes, as seen by game code during one frame.
 //
 // Its owner creates it before the World and registers it, like the other services:
 //     engine::Input input;
@@ -10,7 +10,8 @@
 // sees the same state. A press or release is visible for exactly one frame. When a
 // press and its release (or a touch's start and end) arrive between the same two
 // frames, the release waits one frame: the press is still seen, and the button's
-// held state lasts that frame.
+// held state lasts that frame. Gamepad buttons follow the same rule; a pad's axis
+// motion and connections take effect at the next input step, never later.
 //
 // Positions are pixels of the drawable, origin at the bottom-left, y up.
 #pragma once
@@ -23,6 +24,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/Key.h"
 
 namespace engine {
@@ -68,7 +70,18 @@ public:
     void TouchDown(int id, Vec2 position);
     void TouchMove(int id, Vec2 position);
     void TouchUp(int id, Vec2 position);
-    // Everything held lets go (focus lost: the releases would never arrive).
+    // Gamepads. All connected pads act as one: the game has one player, and a second
+    // pad is a spare. The count goes up and down with these calls; the last pad going
+    // lets go of every pad button and centres every pad axis.
+    void GamepadConnected();
+    void GamepadDisconnected();
+    void GamepadButtonDown(GamepadButton button);
+    void GamepadButtonUp(GamepadButton button);
+    // `value` in [-1, 1] (clamped; NaN reads as rest); sticks are x right, y up
+    // positive, triggers 0 at rest. The raw value: dead zones apply when it is read.
+    void GamepadAxisMotion(GamepadAxis axis, float value);
+    // Everything held lets go, gamepad buttons and axes included (focus lost: the
+    // releases would never arrive).
     void ReleaseAll();
     // Scripting shorthands: a press and its release, seen in two consecutive frames.
     void TapKey(Key key) {
@@ -82,6 +95,10 @@ public:
     void Tap(int id, Vec2 position) {
         TouchDown(id, position);
         TouchUp(id, position);
+    }
+    void TapGamepadButton(GamepadButton button) {
+        GamepadButtonDown(button);
+        GamepadButtonUp(button);
     }
     // Events waiting for an input step (deferred releases included).
     std::size_t PendingEvents() const { return _queue.size(); }
@@ -115,32 +132,59 @@ public:
     const Touch& GetTouch(int index) const;  // index < TouchCount()
     const Touch* FindTouch(int id) const;    // null when that finger is not down
 
+    int GamepadCount() const { return _gamepads; }
+    bool HasGamepad() const { return _gamepads > 0; }
+    bool IsHeld(GamepadButton b) const { return Flags(b) & kHeld; }
+    bool WasPressed(GamepadButton b) const { return Flags(b) & kPressed; }
+    bool WasReleased(GamepadButton b) const { return Flags(b) & kReleased; }
+    // The raw value as fed, no dead zone.
+    float GamepadAxisValue(GamepadAxis axis) const {
+        const auto i = static_cast<std::size_t>(axis);
+        return i < _padAxes.size() ? _padAxes[i] : 0.0f;
+    }
+    // A stick with its radial dead zone: inside StickDeadZone() of centre it reads
+    // exactly 0 (a resting stick never drifts); beyond, the length is rescaled so
+    // the rim still reaches 1. Direction is kept; the length is at most 1.
+    Vec2 GamepadStickValue(GamepadStick stick) const;
+    // Fraction of the stick's travel, 0 .. 0.95 (clamped); 0.25 by default.
+    void SetStickDeadZone(float fraction);
+    float StickDeadZone() const { return _stickDeadZone; }
+
     // ---- virtual axes ----
-    // The value in [-1, 1]: what a widget set plus the axis keys (positive keys +1,
-    // negative keys -1), clamped. "Horizontal" (D / Right, A / Left) and "Vertical"
-    // (W / Up, S / Down) exist from the start. An unknown name reads 0 (logged once).
+    // The value in [-1, 1]: the sum, clamped, of what a widget set, the axis keys
+    // (positive keys +1, negative keys -1), its gamepad stick component (after the
+    // dead zone) and its gamepad buttons (+1 / -1). "Horizontal" (D / Right, A / Left,
+    // left stick x, D-pad right / left) and "Vertical" (W / Up, S / Down, left stick y,
+    // D-pad up / down) exist from the start. An unknown name reads 0 (logged once).
     float GetAxis(std::string_view name) const;
     // A widget's (joystick's) share of an axis, kept until set again; 0 at rest.
     // Takes effect at once. Setting an unknown axis defines it without keys.
     void SetAxis(std::string_view name, float value);
     // Defines or redefines an axis's keys; its widget share is kept.
     void DefineAxis(std::string name, std::vector<Key> positive, std::vector<Key> negative);
+    // Binds an axis to a gamepad: `axis` (a stick component read through the stick's
+    // dead zone, or a trigger read raw; GamepadAxis::Count for none) and the buttons
+    // that push it to its ends (GamepadButton::Count for none). Defines the axis when
+    // unknown; its keys and widget share are kept.
+    void BindGamepad(std::string_view name, GamepadAxis axis, GamepadButton positive, GamepadButton negative);
 
 private:
     enum : std::uint8_t { kHeld = 1, kPressed = 2, kReleased = 4 };
     enum class EventKind : std::uint8_t {
         KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Wheel, TouchDown, TouchMove, TouchUp,
-        ReleaseAll
+        PadButtonDown, PadButtonUp, PadAxis, PadConnected, PadDisconnected, ReleaseAll
     };
     struct Event {
         EventKind kind;
-        int code;  // key, mouse button or touch id
-        Vec2 position;
+        int code;  // key, mouse button, touch id, pad button or pad axis
+        Vec2 position;  // x: a pad axis's value
     };
     struct Axis {
         std::string name;
         std::vector<Key> positive, negative;
         float widget = 0;
+        GamepadAxis padAxis = GamepadAxis::Count;
+        GamepadButton padPositive = GamepadButton::Count, padNegative = GamepadButton::Count;
     };
 
     std::uint8_t Flags(Key key) const {
@@ -151,10 +195,20 @@ private:
         const auto i = static_cast<std::size_t>(b);
         return i < _buttons.size() ? _buttons[i] : 0;
     }
+    std::uint8_t Flags(GamepadButton b) const {
+        const auto i = static_cast<std::size_t>(b);
+        return i < _padButtons.size() ? _padButtons[i] : 0;
+    }
     void Queue(EventKind kind, int code, Vec2 position) { _queue.push_back({kind, code, position}); }
     // Applies one event; false when it must wait for the next frame.
     bool Apply(const Event& e);
     bool ApplyKey(const Event& e);
+    // A held/pressed/released byte going down or up; false when it must wait.
+    static bool ApplyEdge(std::uint8_t& flags, bool down);
+    bool ApplyPad(const Event& e);
+    // Queues releases of the held pad buttons (applied now where they can be) and
+    // centres the pad's axes.
+    void LetGoOfPad();
     bool ApplyMouse(const Event& e);
     bool ApplyTouch(const Event& e);
     void MoveMouseTo(Vec2 position);
@@ -164,6 +218,10 @@ private:
 
     std::array<std::uint8_t, kKeyCount> _keys{};
     std::array<std::uint8_t, kMouseButtonCount> _buttons{};
+    std::array<std::uint8_t, kGamepadButtonCount> _padButtons{};
+    std::array<float, kGamepadAxisCount> _padAxes{};
+    int _gamepads = 0;
+    float _stickDeadZone = 0.25f;
     Vec2 _mousePosition{0};
     Vec2 _mouseDelta{0};
     Vec2 _wheel{0};

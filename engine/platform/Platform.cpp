@@ -4,7 +4,9 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -76,6 +78,45 @@ bool ButtonOf(Uint8 sdlButton, MouseButton& out) {
     }
 }
 
+bool PadButtonOf(int sdlButton, GamepadButton& out) {
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_A: out = GamepadButton::South; return true;
+        case SDL_CONTROLLER_BUTTON_B: out = GamepadButton::East; return true;
+        case SDL_CONTROLLER_BUTTON_X: out = GamepadButton::West; return true;
+        case SDL_CONTROLLER_BUTTON_Y: out = GamepadButton::North; return true;
+        case SDL_CONTROLLER_BUTTON_BACK: out = GamepadButton::Back; return true;
+        case SDL_CONTROLLER_BUTTON_GUIDE: out = GamepadButton::Guide; return true;
+        case SDL_CONTROLLER_BUTTON_START: out = GamepadButton::Start; return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: out = GamepadButton::LeftStick; return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: out = GamepadButton::RightStick; return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out = GamepadButton::LeftShoulder; return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = GamepadButton::RightShoulder; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: out = GamepadButton::DPadUp; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = GamepadButton::DPadDown; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = GamepadButton::DPadLeft; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = GamepadButton::DPadRight; return true;
+        default: return false;  // paddles, touch pads and the like have no use here
+    }
+}
+
+bool PadAxisOf(int sdlAxis, GamepadAxis& out) {
+    switch (sdlAxis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: out = GamepadAxis::LeftX; return true;
+        case SDL_CONTROLLER_AXIS_LEFTY: out = GamepadAxis::LeftY; return true;
+        case SDL_CONTROLLER_AXIS_RIGHTX: out = GamepadAxis::RightX; return true;
+        case SDL_CONTROLLER_AXIS_RIGHTY: out = GamepadAxis::RightY; return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: out = GamepadAxis::LeftTrigger; return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: out = GamepadAxis::RightTrigger; return true;
+        default: return false;
+    }
+}
+
+// The window system's axes are int16 with y down; ours are -1..1 with y up.
+float PadAxisValue(GamepadAxis axis, Sint16 raw) {
+    const float v = std::max(static_cast<float>(raw) / 32767.0f, -1.0f);
+    return axis == GamepadAxis::LeftY || axis == GamepadAxis::RightY ? -v : v;
+}
+
 std::string TimestampName(const std::string& folder) {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
@@ -96,6 +137,101 @@ Platform::Platform(Window& window, Input& input, PlatformConfig config)
     RefreshSize();
     // With a touch screen the fingers arrive as themselves; the mouse stays a mouse.
     _input.SetMouseSimulatesTouch(SDL_GetNumTouchDevices() == 0);
+
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Warning(Str("no gamepads: ", SDL_GetError()));
+        return;
+    }
+    _padSubsystem = true;
+    // Pads already plugged in are announced as added too; OpenPad skips doubles.
+    for (int i = 0, n = SDL_NumJoysticks(); i < n; ++i) OpenPad(i);
+}
+
+Platform::~Platform() {
+    while (!_pads.empty()) ClosePad(_pads.back().instance);
+    if (_padSubsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+Platform::Pad* Platform::FindPad(std::int32_t instance) {
+    for (Pad& p : _pads)
+        if (p.instance == instance) return &p;
+    return nullptr;
+}
+
+void Platform::OpenPad(int deviceIndex) {
+    if (!_padSubsystem || !SDL_IsGameController(deviceIndex)) return;
+    if (FindPad(SDL_JoystickGetDeviceInstanceID(deviceIndex))) return;
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) {
+        Log::Warning(Str("gamepad ", deviceIndex, " cannot be opened: ", SDL_GetError()));
+        return;
+    }
+    Pad pad;
+    pad.controller = c;
+    pad.instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    _pads.push_back(pad);
+    _input.GamepadConnected();
+    const char* name = SDL_GameControllerName(c);
+    Log::Message(Str("gamepad connected: ", name ? name : "unnamed"));
+}
+
+void Platform::ClosePad(std::int32_t instance) {
+    Pad* pad = FindPad(instance);
+    if (!pad) return;
+    // Let go of what it held, so what the other pads hold is all that is left.
+    for (int b = 0; b < kGamepadButtonCount; ++b) SetPadButton(*pad, static_cast<GamepadButton>(b), false);
+    for (int a = 0; a < kGamepadAxisCount; ++a) SetPadAxis(*pad, static_cast<GamepadAxis>(a), 0);
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(pad->controller));
+    _pads.erase(_pads.begin() + (pad - _pads.data()));
+    _input.GamepadDisconnected();
+}
+
+void Platform::SetPadButton(Pad& pad, GamepadButton button, bool down) {
+    const auto i = static_cast<std::size_t>(button);
+    auto anyHeld = [this, i] {
+        return std::any_of(_pads.begin(), _pads.end(), [i](const Pad& p) { return p.held[i]; });
+    };
+    const bool before = anyHeld();
+    pad.held[i] = down;
+    const bool after = anyHeld();
+    if (before == after) return;
+    after ? _input.GamepadButtonDown(button) : _input.GamepadButtonUp(button);
+}
+
+void Platform::SetPadAxis(Pad& pad, GamepadAxis axis, float value) {
+    pad.axes[static_cast<std::size_t>(axis)] = value;
+    FeedPadAxis(axis);
+}
+
+void Platform::FeedPadAxis(GamepadAxis axis) {
+    const auto i = static_cast<std::size_t>(axis);
+    float value = 0;
+    for (const Pad& p : _pads)
+        if (std::abs(p.axes[i]) > std::abs(value)) value = p.axes[i];
+    if (value == _padAxesFed[i]) return;
+    _padAxesFed[i] = value;
+    _input.GamepadAxisMotion(axis, value);
+}
+
+void Platform::ForgetPadState() {
+    // Input lets go of its side through ReleaseAll.
+    for (Pad& p : _pads) {
+        p.held.fill(false);
+        p.axes.fill(0);
+    }
+    _padAxesFed.fill(0);
+}
+
+void Platform::ResyncPadAxes() {
+    for (Pad& p : _pads)
+        for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+            GamepadAxis axis;
+            if (!PadAxisOf(a, axis)) continue;
+            auto* c = static_cast<SDL_GameController*>(p.controller);
+            p.axes[static_cast<std::size_t>(axis)] =
+                PadAxisValue(axis, SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a)));
+        }
+    for (int a = 0; a < kGamepadAxisCount; ++a) FeedPadAxis(static_cast<GamepadAxis>(a));
 }
 
 void Platform::RefreshSize() {
@@ -160,11 +296,14 @@ void Platform::PumpEvents(World& world) {
                     case SDL_WINDOWEVENT_MAXIMIZED: SetPaused(world, false); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         if (!_focused) world.NotifyFocus(_focused = true);
+                        // A stick held through the switch sends nothing until it moves.
+                        ResyncPadAxes();
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         if (_focused) world.NotifyFocus(_focused = false);
                         // Releases made elsewhere never come back to us.
                         _input.ReleaseAll();
+                        ForgetPadState();
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED: RefreshSize(); break;
@@ -232,6 +371,22 @@ void Platform::PumpEvents(World& world) {
                     _input.TouchUp(id, p);
                     _fingers.erase({e.tfinger.touchId, e.tfinger.fingerId});
                 }
+                break;
+            }
+
+            case SDL_CONTROLLERDEVICEADDED: OpenPad(e.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED: ClosePad(e.cdevice.which); break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                GamepadButton b;
+                Pad* pad = FindPad(e.cbutton.which);
+                if (pad && PadButtonOf(e.cbutton.button, b)) SetPadButton(*pad, b, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            }
+            case SDL_CONTROLLERAXISMOTION: {
+                GamepadAxis a;
+                Pad* pad = FindPad(e.caxis.which);
+                if (pad && PadAxisOf(e.caxis.axis, a)) SetPadAxis(*pad, a, PadAxisValue(a, e.caxis.value));
                 break;
             }
             default: break;

@@ -1,5 +1,5 @@
 // The platform's side of the frame: drains the window system's events into Input
-// (keys, mouse, touches) and the World (focus, pause), follows the window's size,
+// (keys, mouse, touches, gamepads) and the World (focus, pause), follows the window's size,
 // answers quit requests, and owns the two desktop keys: F11 toggles fullscreen, F12
 // saves a screenshot of the next presented frame to the user's pictures folder.
 //
@@ -8,12 +8,22 @@
 //     ui.SetScreenSize(platform.Width(), platform.Height());
 //     world.Step(dt);               // renders in step 8
 //     platform.Present();           // screenshot if asked, then the swap
+//
+// Gamepads: the window system's game-controller layer is started with the platform;
+// pads present then and plugged in later are opened, unplugged ones closed. Input
+// sees all pads as one: a button is held while any pad holds it, an axis reads the
+// pad that pushes it furthest. Losing the focus lets go of the pads as of the keys;
+// on regaining it the sticks are read afresh, buttons must be pressed anew.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "engine/input/Gamepad.h"
 
 namespace engine {
 
@@ -31,6 +41,8 @@ class Platform {
 public:
     // Both must outlive the platform.
     Platform(Window& window, Input& input, PlatformConfig config = {});
+    // Closes the pads (telling Input they are gone).
+    ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
@@ -47,6 +59,8 @@ public:
     // Minimised or sent to the background; notified to the World as a pause.
     bool Paused() const { return _paused; }
     bool Focused() const { return _focused; }
+    // Pads open now.
+    int GamepadCount() const { return static_cast<int>(_pads.size()); }
 
     // Takes a requested screenshot from the back buffer, then swaps. Call after the
     // frame is drawn.
@@ -64,6 +78,22 @@ private:
     int FingerId(std::int64_t device, std::int64_t finger, bool down);
     void SetPaused(World& world, bool paused);
 
+    struct Pad {
+        void* controller = nullptr;  // the window system's handle
+        std::int32_t instance = -1;  // its id for the pad's events
+        std::array<bool, kGamepadButtonCount> held{};
+        std::array<float, kGamepadAxisCount> axes{};
+    };
+    void OpenPad(int deviceIndex);
+    void ClosePad(std::int32_t instance);
+    Pad* FindPad(std::int32_t instance);
+    void SetPadButton(Pad& pad, GamepadButton button, bool down);
+    void SetPadAxis(Pad& pad, GamepadAxis axis, float value);
+    // Tells Input what the pads together say, where that changed.
+    void FeedPadAxis(GamepadAxis axis);
+    void ForgetPadState();   // focus lost
+    void ResyncPadAxes();    // focus regained
+
     Window& _window;
     Input& _input;
     PlatformConfig _config;
@@ -76,6 +106,9 @@ private:
     bool _screenshotRequested = false;
     // The window system's finger ids are large and sparse; game code gets small ones.
     std::map<std::pair<std::int64_t, std::int64_t>, int> _fingers;
+    bool _padSubsystem = false;
+    std::vector<Pad> _pads;  // in the order opened
+    std::array<float, kGamepadAxisCount> _padAxesFed{};  // what Input was last told
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VirtualJoystick.h"
 
 namespace engine {
 
@@ -100,6 +101,12 @@ Button* UiSystem::ButtonAt(const std::vector<UiWidget>& widgets, Vec2 point) {
     return nullptr;
 }
 
+void UiSystem::InputStep() {
+    World* world = World::Current();
+    if (!world) return;
+    if (Input* input = world->GetService<Input>()) VirtualJoystick::StepAll(*world, *input, _width, _height, _widgets);
+}
+
 void UiSystem::Update(float /*gameDeltaTime*/) {
     const World* world = World::Current();
     if (!world) return;
@@ -166,6 +173,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<Image>(Image::kTypeName);
     ComponentRegistry::Register<Button>(Button::kTypeName);
     ComponentRegistry::Register<Mask>(Mask::kTypeName);
+    ComponentRegistry::Register<VirtualJoystick>(VirtualJoystick::kTypeName);
 }
 
 }  // namespace engine

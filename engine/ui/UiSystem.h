@@ -1,11 +1,12 @@
 // The UI service: the screen size the widgets are laid out for, the walk that lists
-// the widgets of the active canvases in drawing order, and pointer handling (fingers
-// and the mouse from Input) that presses and clicks buttons. Headless; drawing is
-// the UI renderer's.
+// the widgets of the active canvases in drawing order, pointer handling (fingers
+// and the mouse from Input) that presses and clicks buttons, and the virtual
+// joysticks. Headless; drawing is the UI renderer's.
 //
 // Its owner creates it before the World and registers it:
 //     engine::UiSystem ui;
-//     world.AddSystem(&ui);   // buttons are handled at the end of the update step
+//     world.AddSystem(&ui);   // joysticks in the input step, after Input's (registered
+//                             // first); buttons at the end of the update step
 //     world.SetService(&ui);
 // and tells it the drawable size whenever the window changes.
 #pragma once
@@ -80,6 +81,9 @@ public:
     int ScreenWidth() const { return _width; }
     int ScreenHeight() const { return _height; }
 
+    // FrameSystem, step 2: the enabled virtual joysticks follow this frame's fingers
+    // and write their axes (VirtualJoystick.h), before any component's Update.
+    void InputStep() override;
     // FrameSystem, end of step 5: presses and clicks from this frame's pointers.
     void Update(float gameDeltaTime) override;
     // The same, for explicit inputs.
@@ -109,7 +113,7 @@ private:
     int _width = 1280, _height = 720;
 };
 
-// Registers Canvas, RectTransform, Text, Image, Button and Mask for content files.
+// Registers Canvas, RectTransform, Text, Image, Button, Mask and VirtualJoystick for content files.
 void RegisterUiComponents();
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 // The input service: edges seen for exactly one frame whatever the timing of the
-// events, the mouse standing in for a finger, touches, and the virtual axes.
+// events, the mouse standing in for a finger, touches, gamepads, and the virtual axes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,24 +13,28 @@
 namespace engine_tests {
 namespace {
 
+using engine::GamepadAxis;
+using engine::GamepadButton;
 using engine::Input;
 using engine::Key;
 using engine::MouseButton;
 using engine::TouchPhase;
 using engine::Vec2;
 
-// What a component saw of one key in its Update, a string per frame: P pressed,
-// H held, R released.
+// What a component saw of one key (or pad button) in its Update, a string per
+// frame: P pressed, H held, R released.
 class KeyProbe : public engine::Component {
 public:
     Key key = Key::Space;
+    bool pad = false;  // watch `button` instead
+    GamepadButton button = GamepadButton::South;
     std::vector<std::string> frames;
     void Update() override {
         const Input& in = *Input::Current();
         std::string s;
-        if (in.WasPressed(key)) s += 'P';
-        if (in.IsHeld(key)) s += 'H';
-        if (in.WasReleased(key)) s += 'R';
+        if (pad ? in.WasPressed(button) : in.WasPressed(key)) s += 'P';
+        if (pad ? in.IsHeld(button) : in.IsHeld(key)) s += 'H';
+        if (pad ? in.WasReleased(button) : in.WasReleased(key)) s += 'R';
         frames.push_back(s);
     }
 };
@@ -59,19 +63,27 @@ TEST_F(InputTest, KeyEdgesLastExactlyOneFrame) {
         {"repeated downs are one press", {"ddd", "d", "u"}, {"PH", "H", "R"}},
         {"a release without a press", {"u", ""}, {"", ""}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto* probe = tw.Create(c.name)->AddComponent<KeyProbe>();
-        for (const std::string& events : c.before) {
-            for (char e : events) e == 'd' ? input.KeyDown(Key::Space) : input.KeyUp(Key::Space);
-            tw.Frame();
+    // Gamepad buttons keep the same timing as keys.
+    for (const bool pad : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(pad ? "pad: " : "key: ") + c.name);
+            auto* probe = tw.Create(c.name)->AddComponent<KeyProbe>();
+            probe->pad = pad;
+            for (const std::string& events : c.before) {
+                for (char e : events) {
+                    if (pad)
+                        e == 'd' ? input.GamepadButtonDown(GamepadButton::South) : input.GamepadButtonUp(GamepadButton::South);
+                    else
+                        e == 'd' ? input.KeyDown(Key::Space) : input.KeyUp(Key::Space);
+                }
+                tw.Frame();
+            }
+            EXPECT_EQ(probe->frames, c.seen);
+            tw->Destroy(&probe->Object());
+            input.ReleaseAll();
+            tw.Frames(3);  // let anything still queued drain
+            EXPECT_EQ(input.PendingEvents(), 0u);
         }
-        EXPECT_EQ(probe->frames, c.seen);
-        tw->Destroy(&probe->Object());
-        input.ReleaseAll();
-        tw.Frames(3);  // let anything still queued drain
-        EXPECT_EQ(input.PendingEvents(), 0u);
-    }
 }
 
 TEST_F(InputTest, EventsFedDuringAFrameWaitForTheNext) {
@@ -264,6 +276,117 @@ TEST_F(InputTest, AxesComeFromKeysAndWidgets) {
     }
 }
 
+TEST_F(InputTest, TheLeftStickAndDPadFeedTheAxesThroughARadialDeadZone) {
+    struct Case {
+        const char* name;
+        Vec2 stick;  // raw left stick, y up
+        std::vector<Key> keys;
+        std::vector<GamepadButton> buttons;
+        float widgetH;
+        float horizontal, vertical;
+    };
+    const Case cases[] = {
+        {"resting stick", {0, 0}, {}, {}, 0, 0, 0},
+        {"drift at rest reads exactly 0", {0.04f, -0.03f}, {}, {}, 0, 0, 0},
+        {"0.2 to the right is still rest", {0.2f, 0}, {}, {}, 0, 0, 0},
+        {"0.2 down is still rest", {0, -0.2f}, {}, {}, 0, 0, 0},
+        // Each component is inside the zone, the length is not: a radial zone lets it through.
+        {"0.2 on both is past the zone", {0.2f, 0.2f}, {}, {}, 0, 0.0309f, 0.0309f},
+        {"half-way past the zone reads a half", {0.625f, 0}, {}, {}, 0, 0.5f, 0},
+        {"the edge reaches 1", {1, 0}, {}, {}, 0, 1, 0},
+        {"up is forward", {0, 1}, {}, {}, 0, 0, 1},
+        {"down is backward", {0, -1}, {}, {}, 0, 0, -1},
+        {"a full diagonal keeps its direction at length 1", {-1, 1}, {}, {}, 0, -0.7071f, 0.7071f},
+        {"stick against a key", {-0.625f, 0}, {Key::D}, {}, 0, 0.5f, 0},
+        {"stick and key clamped", {1, 0}, {Key::Right}, {}, 0, 1, 0},
+        {"stick, key and widget clamped", {0, -0.625f}, {Key::S}, {}, -0.5f, -0.5f, -1},
+        {"widget and stick add", {0.625f, 0}, {}, {}, 0.25f, 0.75f, 0},
+        {"D-pad", {0, 0}, {}, {GamepadButton::DPadUp, GamepadButton::DPadLeft}, 0, -1, 1},
+        {"D-pad against the stick", {0.625f, 0}, {}, {GamepadButton::DPadLeft}, 0, -0.5f, 0},
+        {"D-pad and key clamped", {0, 0}, {Key::S}, {GamepadButton::DPadDown}, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.GamepadAxisMotion(GamepadAxis::LeftX, c.stick.x);
+        input.GamepadAxisMotion(GamepadAxis::LeftY, c.stick.y);
+        for (Key k : c.keys) input.KeyDown(k);
+        for (GamepadButton b : c.buttons) input.GamepadButtonDown(b);
+        input.SetAxis("Horizontal", c.widgetH);
+        input.SetAxis("Vertical", 0);
+        tw.Frame();
+        EXPECT_EQ(input.GamepadAxisValue(GamepadAxis::LeftX), c.stick.x);  // raw, no zone
+        EXPECT_NEAR(input.GetAxis("Horizontal"), c.horizontal, 1e-4f);
+        EXPECT_NEAR(input.GetAxis("Vertical"), c.vertical, 1e-4f);
+        if (c.horizontal == 0) {
+            EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f);  // exactly, not nearly
+        }
+        if (c.vertical == 0) {
+            EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
+        }
+        input.ReleaseAll();
+        input.SetAxis("Horizontal", 0);
+        tw.Frame();
+        EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f);
+        EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
+    }
+    // The right stick is no movement, and out-of-range values are clamped.
+    input.GamepadAxisMotion(GamepadAxis::RightX, 1);
+    input.GamepadAxisMotion(GamepadAxis::LeftX, 5);
+    input.GamepadAxisMotion(GamepadAxis::LeftY, std::nanf(""));
+    tw.Frame();
+    EXPECT_EQ(input.GamepadAxisValue(GamepadAxis::LeftX), 1.0f);
+    EXPECT_EQ(input.GamepadAxisValue(GamepadAxis::LeftY), 0.0f);
+    EXPECT_EQ(input.GetAxis("Horizontal"), 1.0f);
+    EXPECT_EQ(input.GamepadStickValue(engine::GamepadStick::Right), Vec2(1, 0));
+}
+
+TEST_F(InputTest, PadConnectionsAndLettingGo) {
+    // Motion and connections fed between frames land in the next one, not before.
+    input.GamepadConnected();
+    input.GamepadConnected();
+    input.GamepadAxisMotion(GamepadAxis::LeftY, 1);
+    EXPECT_EQ(input.GamepadCount(), 0);
+    EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
+    tw.Frame();
+    EXPECT_EQ(input.GamepadCount(), 2);
+    EXPECT_EQ(input.GetAxis("Vertical"), 1.0f);
+
+    // Focus lost: the pad lets go with everything else; a press in the same frame
+    // is still seen first.
+    input.GamepadButtonDown(GamepadButton::RightShoulder);
+    input.GamepadButtonDown(GamepadButton::East);
+    tw.Frame();
+    input.GamepadButtonDown(GamepadButton::North);
+    input.ReleaseAll();
+    tw.Frame();
+    EXPECT_TRUE(input.WasReleased(GamepadButton::RightShoulder));
+    EXPECT_TRUE(input.WasReleased(GamepadButton::East));
+    EXPECT_TRUE(input.WasPressed(GamepadButton::North));
+    EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
+    EXPECT_EQ(input.GamepadAxisValue(GamepadAxis::LeftY), 0.0f);
+    tw.Frame();
+    EXPECT_TRUE(input.WasReleased(GamepadButton::North));
+    EXPECT_EQ(input.GamepadCount(), 2);  // letting go unplugs nothing
+
+    // One of two pads going changes nothing held; the last one going lets go.
+    input.GamepadButtonDown(GamepadButton::South);
+    input.GamepadAxisMotion(GamepadAxis::LeftX, -1);
+    input.GamepadDisconnected();
+    tw.Frame();
+    EXPECT_EQ(input.GamepadCount(), 1);
+    EXPECT_TRUE(input.HasGamepad());
+    EXPECT_TRUE(input.IsHeld(GamepadButton::South));
+    EXPECT_EQ(input.GetAxis("Horizontal"), -1.0f);
+    input.GamepadDisconnected();
+    input.GamepadDisconnected();  // more than were connected: stays at none
+    tw.Frame();
+    EXPECT_FALSE(input.HasGamepad());
+    EXPECT_TRUE(input.WasReleased(GamepadButton::South));
+    EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f);
+    tw.Frame();
+    EXPECT_EQ(input.PendingEvents(), 0u);
+}
+
 TEST_F(InputTest, AxesCanBeDefinedAndUnknownOnesReadZeroOnce) {
     input.DefineAxis("Zoom", {Key::Equals}, {Key::Minus});
     input.KeyDown(Key::Minus);
@@ -271,6 +394,19 @@ TEST_F(InputTest, AxesCanBeDefinedAndUnknownOnesReadZeroOnce) {
     tw.Frame();
     EXPECT_EQ(input.GetAxis("Zoom"), -1.0f);
     EXPECT_EQ(input.GetAxis("Throttle"), 0.0f);
+
+    // A pad binding adds to the keys; triggers read raw, buttons push to the ends.
+    input.BindGamepad("Zoom", GamepadAxis::RightTrigger, GamepadButton::RightShoulder, GamepadButton::Count);
+    input.BindGamepad("Throttle", GamepadAxis::RightY, GamepadButton::Count, GamepadButton::Count);
+    input.GamepadAxisMotion(GamepadAxis::RightTrigger, 0.25f);
+    input.GamepadAxisMotion(GamepadAxis::RightY, 0.625f);
+    tw.Frame();
+    EXPECT_FLOAT_EQ(input.GetAxis("Zoom"), -0.75f);
+    EXPECT_FLOAT_EQ(input.GetAxis("Throttle"), 0.5f);
+    input.KeyUp(Key::Minus);
+    input.GamepadButtonDown(GamepadButton::RightShoulder);
+    tw.Frame();
+    EXPECT_EQ(input.GetAxis("Zoom"), 1.0f);
 
     engine::LogCapture log;
     EXPECT_EQ(input.GetAxis("Horizonal"), 0.0f);

@@ -1,6 +1,8 @@
 // The platform's event pump on a real (offscreen) window: window-system events become
-// Input state in pixels from the bottom-left, pause, focus and quit reach the World,
-// and screenshots are the back buffer the right way up in the right folder.
+// Input state in pixels from the bottom-left, gamepads (the window system's virtual
+// ones, so their events take the real path) become pad state, pause, focus and quit
+// reach the World, and screenshots are the back buffer the right way up in the right
+// folder.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -24,6 +26,8 @@ namespace ui_tests {
 namespace {
 
 namespace fs = std::filesystem;
+using engine::GamepadAxis;
+using engine::GamepadButton;
 using engine::Input;
 using engine::Key;
 using engine::Vec2;
@@ -68,7 +72,12 @@ struct AppHooks : engine::Component {
 
 class PlatformPump : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // The hidden test window never has the keyboard focus, without which pad
+        // events are dropped.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    }
 
     std::string error;
     std::unique_ptr<engine::Window> window;
@@ -217,6 +226,152 @@ TEST_F(PlatformPump, PauseFocusAndQuitReachTheWorld) {
     Push(quit);
     Pump();
     EXPECT_TRUE(platform->QuitRequested());
+}
+
+// A pad of the window system's own making, plugged in for its lifetime.
+class VirtualPad {
+public:
+    VirtualPad() {
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
+        _joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+        _instance = _joystick ? SDL_JoystickInstanceID(_joystick) : -1;
+    }
+    ~VirtualPad() { Unplug(); }
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    bool Ok() const { return _joystick != nullptr; }
+    void Axis(SDL_GameControllerAxis axis, Sint16 value) { SDL_JoystickSetVirtualAxis(_joystick, axis, value); }
+    void Button(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(_joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
+    }
+    void Unplug() {
+        if (!_joystick) return;
+        SDL_JoystickClose(_joystick);
+        _joystick = nullptr;
+        for (int i = 0, n = SDL_NumJoysticks(); i < n; ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == _instance) SDL_JoystickDetachVirtual(i);
+    }
+
+private:
+    SDL_Joystick* _joystick = nullptr;
+    SDL_JoystickID _instance = -1;
+};
+
+class PlatformPads : public PlatformPump {
+protected:
+    // Held by the test too, so a platform made afresh finds the same pads.
+    bool subsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    ~PlatformPads() override {
+        platform.reset();  // before the pads' subsystem goes
+        if (subsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+};
+
+TEST_F(PlatformPads, PadsArePluggedPressedAndUnplugged) {
+    ASSERT_TRUE(subsystem) << SDL_GetError();
+    ASSERT_EQ(input.GamepadCount(), 0);
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    Pump();
+    EXPECT_EQ(platform->GamepadCount(), 1);
+    EXPECT_EQ(input.GamepadCount(), 1);
+
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 1500);  // a stick that never quite centres
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, -900);
+    pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    pad.Button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+    Pump();
+    EXPECT_TRUE(input.WasPressed(GamepadButton::South));
+    EXPECT_TRUE(input.IsHeld(GamepadButton::LeftShoulder));
+    EXPECT_NEAR(input.GamepadAxisValue(GamepadAxis::LeftX), 1500 / 32767.0f, 1e-6f);
+    EXPECT_NEAR(input.GamepadAxisValue(GamepadAxis::LeftY), 900 / 32767.0f, 1e-6f);  // y flipped to up
+    EXPECT_EQ(input.GamepadAxisValue(GamepadAxis::RightTrigger), 1.0f);
+    EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f);
+    EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
+
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed away: forward
+    Pump();
+    EXPECT_EQ(input.GamepadAxisValue(GamepadAxis::LeftY), 1.0f);
+    EXPECT_EQ(input.GetAxis("Vertical"), 1.0f);
+
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 16384);  // half-way towards the player: back
+    pad.Button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+    Pump();
+    EXPECT_TRUE(input.WasReleased(GamepadButton::LeftShoulder));
+    EXPECT_NEAR(input.GetAxis("Vertical"), -(0.5f - 0.25f) / 0.75f, 1e-3f);
+
+    // Focus lost: the pad lets go like the keys. Back again: the stick is read as it
+    // stands, the button held through it must be pressed anew.
+    PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    Pump();
+    EXPECT_TRUE(input.WasReleased(GamepadButton::South));
+    EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Pump();
+    EXPECT_NEAR(input.GetAxis("Vertical"), -(0.5f - 0.25f) / 0.75f, 1e-3f);
+    EXPECT_FALSE(input.IsHeld(GamepadButton::South));
+    pad.Button(SDL_CONTROLLER_BUTTON_A, false);
+    Pump();
+    EXPECT_FALSE(input.WasReleased(GamepadButton::South));
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    Pump();
+    EXPECT_TRUE(input.WasPressed(GamepadButton::South));
+
+    // A platform made while the pad is plugged in opens it at once, and only once.
+    platform.reset();
+    tw.Frame();
+    EXPECT_EQ(input.GamepadCount(), 0);
+    EXPECT_FALSE(input.IsHeld(GamepadButton::South));
+    platform.emplace(*window, input);
+    Pump();
+    Pump();
+    EXPECT_EQ(platform->GamepadCount(), 1);
+    EXPECT_EQ(input.GamepadCount(), 1);
+
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    Pump();
+    EXPECT_EQ(input.GetAxis("Horizontal"), -1.0f);
+    pad.Unplug();
+    Pump();
+    EXPECT_EQ(platform->GamepadCount(), 0);
+    EXPECT_FALSE(input.HasGamepad());
+    EXPECT_TRUE(input.WasReleased(GamepadButton::DPadLeft));
+    EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f);
+    EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
+}
+
+TEST_F(PlatformPads, TwoPadsActAsOne) {
+    ASSERT_TRUE(subsystem) << SDL_GetError();
+    VirtualPad first, second;
+    ASSERT_TRUE(first.Ok() && second.Ok()) << SDL_GetError();
+    Pump();
+    ASSERT_EQ(input.GamepadCount(), 2);
+
+    first.Button(SDL_CONTROLLER_BUTTON_B, true);
+    second.Button(SDL_CONTROLLER_BUTTON_B, true);
+    first.Axis(SDL_CONTROLLER_AXIS_LEFTX, 16384);
+    second.Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    Pump();
+    EXPECT_TRUE(input.WasPressed(GamepadButton::East));
+    EXPECT_EQ(input.GamepadAxisValue(GamepadAxis::LeftX), -1.0f);  // the pad pushed furthest
+
+    first.Button(SDL_CONTROLLER_BUTTON_B, false);
+    second.Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    Pump();
+    EXPECT_TRUE(input.IsHeld(GamepadButton::East));  // the second still holds it
+    EXPECT_FALSE(input.WasReleased(GamepadButton::East));
+    EXPECT_NEAR(input.GamepadAxisValue(GamepadAxis::LeftX), 0.5f, 1e-4f);
+
+    // Unplugging the pad that holds it lets go; the other pad's stick stays.
+    second.Unplug();
+    Pump();
+    EXPECT_EQ(input.GamepadCount(), 1);
+    EXPECT_TRUE(input.WasReleased(GamepadButton::East));
+    EXPECT_NEAR(input.GamepadAxisValue(GamepadAxis::LeftX), 0.5f, 1e-4f);
 }
 
 TEST_F(PlatformPump, F11TogglesFullscreen) {
