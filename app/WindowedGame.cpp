@@ -186,7 +186,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     int frame = 0;
     bool measured = false;  // the frame before this one is to be measured
     int measuredCalls = 0;
-    double loadedAt = -1;   // game time when the scene was there: the script's zero
+    double loadedAt = -1;   // the world's real time when the scene was there: the script's zero
     engine::Handle<PauseMenu> pause;
     bool pauseLooked = false;
     auto last = Clock::now();
@@ -207,7 +207,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
             }
         std::vector<std::string> shots;  // taken once this frame is drawn
         if (loadedAt >= 0)
-            for (engine::InputScript::Mark& m : script.Play(world.GetClock().gameTime - loadedAt, input, w, h)) {
+            for (engine::InputScript::Mark& m : script.Play(world.GetClock().realTime - loadedAt, input, w, h)) {
                 if (m.kind == engine::InputScript::Line::Kind::Quit) quit = true;
                 if (m.kind == engine::InputScript::Line::Kind::Shot) shots.push_back(std::move(m.text));
             }
@@ -226,7 +226,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
         const bool fixedStep = o.benchFrames > 0 || !o.script.empty();
         world.Step(fixedStep ? 1.0f / 60.0f : static_cast<float>(frameMs / 1000));
         measured = o.benchFrames > 0 && load->Done() && ++frame > warmUp && loadedAt >= 0 &&
-                   world.GetClock().gameTime - loadedAt >= o.benchAfter;
+                   world.GetClock().realTime - loadedAt >= o.benchAfter;
         measuredCalls = renderer.Stats().drawCalls;
         // Screenshots come from the back buffer before it is presented.
         for (const std::string& file : shots) {
@@ -249,7 +249,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
             return 1;
         }
         if (load->Done()) {
-            if (loadedAt < 0) loadedAt = world.GetClock().gameTime;
+            if (loadedAt < 0) loadedAt = world.GetClock().realTime;
             reporter.Observe(world);
             view.Update(world, renderer);
             if (!pauseLooked) {

@@ -17,7 +17,7 @@ struct WindowedOptions {
     int width = 1280, height = 720;
     bool windowed = true;
     int benchFrames = 0;        // > 0: measure that many frames, print, and quit
-    float benchAfter = 0;       // game seconds of the loaded scene before measuring starts
+    float benchAfter = 0;       // seconds (fixed 60 Hz frames) of the loaded scene before measuring starts
     bool verbose = false;
     std::string screenshot;     // saves the last frame drawn to this PNG file
     bool overlay = false;       // the frame-time overlay shows from the start

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     cli.add_option("--bench-frames", benchFrames, "Windowed: measure this many frames, print the times, quit")
         ->check(CLI::NonNegativeNumber);
     float benchAfter = 0;
-    cli.add_option("--bench-after", benchAfter, "Windowed: with --bench-frames, start measuring this many game seconds into the scene")
+    cli.add_option("--bench-after", benchAfter, "Windowed: with --bench-frames, start measuring this many seconds into the scene")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", screenshot, "Windowed: save the last frame drawn to this PNG file");
     cli.add_flag("--overlay", overlay, "Windowed: show the frame-time overlay from the start (F3 toggles it)");

@@ -113,11 +113,11 @@ bool InputScript::Load(const std::string& file, std::string& error) {
     return true;
 }
 
-std::vector<InputScript::Mark> InputScript::Play(double gameTime, Input& input, int width, int height) {
+std::vector<InputScript::Mark> InputScript::Play(double time, Input& input, int width, int height) {
     std::vector<Mark> marks;
     const Vec2 size(static_cast<float>(width), static_cast<float>(height));
     using K = Line::Kind;
-    while (_next < _lines.size() && _lines[_next].time <= gameTime) {
+    while (_next < _lines.size() && _lines[_next].time <= time) {
         const Line& l = _lines[_next++];
         const Vec2 p = l.point * size;
         switch (l.kind) {

@@ -80,9 +80,12 @@ void HUD::Update() {
         // A debugging aid: K shows a damage arrow from a random side.
         if (input->WasPressed(engine::Key::K)) ShowArrow(GetWorld().GetCosmeticRandom().Range(-180.0f, 180.0f));
         // A button shrinking away after a click is no longer there to be pressed.
-        if (input->WasPressed(engine::Key::E) && PickWeaponShown() && _pickWeaponScale > 0)
+        // A gamepad's South (A) button picks up and its West (X) opens, as E and Q do.
+        const bool pick = input->WasPressed(engine::Key::E) || input->WasPressed(engine::GamepadButton::South);
+        const bool open = input->WasPressed(engine::Key::Q) || input->WasPressed(engine::GamepadButton::West);
+        if (pick && PickWeaponShown() && _pickWeaponScale > 0)
             if (auto* b = PickWeaponButton->GetComponent<engine::Button>()) b->Click();
-        if (input->WasPressed(engine::Key::Q) && OpenBoxShown())
+        if (open && OpenBoxShown())
             if (auto* b = OpenBoxButton->GetComponent<engine::Button>()) b->Click();
     }
     if (engine::Text* t = TimeLine.Get()) t->text = TimerText(engine::Time::RealTime() - realTime);

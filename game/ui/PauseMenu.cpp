@@ -28,7 +28,7 @@ void PauseMenu::Start() {
 void PauseMenu::Update() {
     const engine::Input* input = GetWorld().GetService<engine::Input>();
     if (!input) return;
-    if (input->WasPressed(engine::Key::Escape)) {
+    if (input->WasPressed(engine::Key::Escape) || input->WasPressed(engine::GamepadButton::Start)) {
         if (_paused)
             Resume();
         else

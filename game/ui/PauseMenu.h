@@ -1,8 +1,8 @@
-// The match's pause: Esc (or a gamepad's Start, or losing the window's focus, or the
-// application going to the background) freezes game time and shows a small panel with
-// Resume and Quit. Focus coming back does not resume by itself: the player does, with
-// the panel's button or Esc again. Held keys, fingers and the joystick let go on
-// pausing, so nobody walks on after the resume.
+// The match's pause: Esc, a gamepad's Start, the on-screen pause button, losing the
+// window's focus or the application going to the background freezes game time and
+// shows a small panel with Resume and Quit. Focus coming back does not resume by
+// itself: the player does, with the panel's button, Esc or Start. Held keys, fingers
+// and the joystick let go on pausing, so nobody walks on after the resume.
 //
 // Quit leaves the match: it asks the application to close through QuitRequested()
 // (the executable reads it), until there is a lobby to go back to.
