@@ -22,17 +22,19 @@ constexpr int kMaxPixels = 4092;  // the atlas's widest, less its padding
 void MapLook(RgbaImage& image, float lighten, float flatten) {
     lighten = std::clamp(lighten, 0.0f, 1.0f);
     flatten = std::clamp(flatten, 0.0f, 1.0f);
+    // Each channel lightened through a table; then a share of the pixel's grey in place
+    // of its colour, in fixed point (weights out of 1024).
+    float lifted[256];
+    for (int v = 0; v < 256; ++v) lifted[v] = static_cast<float>(v) + (255.0f - static_cast<float>(v)) * lighten;
+    const float keep = 1 - flatten;
     for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-        float c[3];
-        for (int k = 0; k < 3; ++k) {
-            const float v = image.rgba[i + static_cast<std::size_t>(k)] / 255.0f;
-            c[k] = v + (1 - v) * lighten;
-        }
-        const float grey = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
-        for (int k = 0; k < 3; ++k)
-            image.rgba[i + static_cast<std::size_t>(k)] =
-                static_cast<std::uint8_t>(std::lround(std::clamp(c[k] + (grey - c[k]) * flatten, 0.0f, 1.0f) * 255));
-        image.rgba[i + 3] = 255;  // see-through meshes blended over the ground leave alpha below one
+        std::uint8_t* p = &image.rgba[i];
+        const float r = lifted[p[0]], g = lifted[p[1]], b = lifted[p[2]];
+        const float grey = (0.299f * r + 0.587f * g + 0.114f * b) * flatten;
+        p[0] = static_cast<std::uint8_t>(std::min(r * keep + grey + 0.5f, 255.0f));
+        p[1] = static_cast<std::uint8_t>(std::min(g * keep + grey + 0.5f, 255.0f));
+        p[2] = static_cast<std::uint8_t>(std::min(b * keep + grey + 0.5f, 255.0f));
+        p[3] = 255;  // see-through meshes blended over the ground leave alpha below one
     }
 }
 }  // namespace
