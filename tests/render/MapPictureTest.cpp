@@ -167,6 +167,63 @@ TEST_F(GlTest, TheFramesOwnCameraTargetAndViewportAreLeftAsTheyWere) {
     EXPECT_EQ(renderer->Stats().instances, stats.instances);
 }
 
+TEST_F(GlTest, AViewDrawnApartLeavesOutWhatItsOptionsSay) {
+    BuildTown(*tw);
+    engine::SceneObject* sparks = tw->Create("Sparks");
+    sparks->GetTransform().SetPosition({-10, 2, -25});
+    auto* ps = sparks->AddComponent<engine::ParticleSystem>();
+    ps->rate = 0;
+    ps->speed = 0;
+    ps->lifetime = 5;
+    ps->size = 3;
+    ps->color = {1, 0.1f, 0.9f, 1};
+    ps->Emit(20);
+    Frame();  // the particles live from here
+
+    engine::CameraView down;
+    down.position = {0, 50, 0};
+    down.rotation = engine::QuatFromEuler({90, 0, 0});
+    down.orthographicSize = 40;
+    down.nearClip = 0.1f;
+    down.farClip = 80;
+    engine::RenderTarget map(160, 160);
+    ASSERT_TRUE(map.Valid());
+    // Pixels of world (x, z) in the 80 m square around the origin.
+    auto at = [](const engine::Image& img, float x, float z) {
+        return img.Mean(static_cast<int>((x / 80 + 0.5f) * 160), static_cast<int>((z / 80 + 0.5f) * 160), 1);
+    };
+    auto magenta = [](const Color& c) { return c.r > c.g + 0.3f && c.b > c.g + 0.3f; };
+    auto green = [](const Color& c) { return c.g > c.r + 0.2f && c.g > c.b + 0.2f; };
+    const Color plain{0.9f, 0.5f, 0.1f, 1};
+    struct Case {
+        const char* what;
+        bool effects, sky, hideFigures;
+        bool sparksShow, figureShows, plainCorner;
+    };
+    const Case cases[] = {
+        {"everything", true, true, false, true, true, false},
+        {"no effects", false, true, false, false, true, false},
+        {"a plain background", true, false, false, true, true, true},
+        {"figures hidden", true, true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::ViewRenderOptions o;
+        o.effects = c.effects;
+        o.sky = c.sky;
+        o.background = plain;
+        o.shadows = false;
+        if (c.hideFigures) o.hiddenLayers = 1u << kLayerOfFigures;
+        const engine::RenderStats drawn = renderer->RenderViewTo(map, down, o);
+        EXPECT_GT(drawn.instances, 0);
+        const engine::Image img = map.Read();
+        EXPECT_EQ(magenta(at(img, -10, -25)), c.sparksShow) << Describe(at(img, -10, -25));
+        EXPECT_EQ(green(at(img, 6, -20)), c.figureShows) << Describe(at(img, 6, -20));
+        EXPECT_EQ(Near(at(img, -38, 38), plain, 0.01f), c.plainCorner) << Describe(at(img, -38, 38));
+        EXPECT_TRUE(Red(at(img, 22, 18))) << "north-east, from 50 m up";
+    }
+}
+
 TEST_F(GlTest, TheMapLookAndTheShadowsAreTheCallersToChoose) {
     BuildTown(*tw);
     struct Case {
