@@ -49,4 +49,13 @@ if ! python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); assert d[:8] == b"
 fi
 expect 1 "No picture atlas" --weapon-atlas /nonexistent-folder/atlas.png
 expect 2 "--weapons shows the weapons in a window" --weapons --headless
+
+# The minimap's city picture is drawn in a hidden window (the offscreen driver needs no
+# display): straight down, the minimap's size.
+map=$(mktemp -d)/city.png
+SDL_VIDEODRIVER=offscreen expect 0 "1024 x 1024 map of VuzoruVaredoRozo" --map-picture "$map"
+if ! python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(); assert d[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", d[16:24]) == (1024, 1024)' "$map"; then
+  echo "FAIL: --map-picture wrote no 1024 x 1024 picture to $map"; failed=1
+fi
+SDL_VIDEODRIVER=offscreen expect 1 "No map picture" --map-picture /nonexistent-folder/city.png
 exit $failed
