@@ -21,6 +21,7 @@
 #include "game/items/HealthBoxController.h"
 #include "game/items/ItemMarker.h"
 #include "game/items/WeaponItem.h"
+#include "game/ui/MinimapController.h"
 #include "game/weapons/WeaponController.h"
 
 namespace {
@@ -50,6 +51,12 @@ engine::MapPictureOptions CityMapOptions(const engine::World& world) {
 bool AddCityMap(engine::World& world, engine::Renderer& renderer, int pixels, std::string& error) {
     return engine::AddTopDownPicture(world, renderer, kCityMapPicture, engine::Vec3(0), kCityMapWidth, pixels, error,
                                      CityMapOptions(world));
+}
+
+bool AddCityMapForMinimap(engine::World& world, engine::Renderer& renderer) {
+    if (!world.FindObjectOfType<UI::MiniMap::MinimapController>(true)) return false;
+    std::string error;
+    return AddCityMap(world, renderer, kCityMapPixels, error);  // logged by the atlas's side
 }
 
 bool WriteCityMap(const std::string& contentDir, const std::string& scene, std::uint64_t seed, int pixels,

@@ -27,6 +27,10 @@ engine::MapPictureOptions CityMapOptions(const engine::World& world);
 // Draws the loaded city and registers it (engine::AddTopDownPicture).
 bool AddCityMap(engine::World& world, engine::Renderer& renderer, int pixels, std::string& error);
 
+// Once the scene has loaded: the picture, when the scene has a minimap to show it
+// (true then); a failure is logged and the minimap goes without.
+bool AddCityMapForMinimap(engine::World& world, engine::Renderer& renderer);
+
 // Loads `scene` of `contentDir` for `seed` in a hidden window, draws its map and writes
 // it to the PNG `file`; prints how long the drawing took.
 bool WriteCityMap(const std::string& contentDir, const std::string& scene, std::uint64_t seed, int pixels,

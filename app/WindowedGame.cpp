@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/CityMap.h"
 #include "app/MatchReporter.h"
 #include "app/SpectatorCamera.h"
 #include "app/WeaponGallery.h"
@@ -123,6 +124,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     bool measured = false;  // the frame before this one is to be measured
     int measuredCalls = 0;
     engine::Handle<engine::Camera> watched;
+    bool mapped = false;  // the minimap's picture of the city, drawn once the scene is there
     auto last = Clock::now();
     double smoothedMs = 16.7;
     while (!platform.QuitRequested()) {
@@ -167,6 +169,10 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
             return 1;
         }
         if (load->Done()) {
+            if (!mapped) {
+                mapped = true;
+                AddCityMapForMinimap(world, renderer);
+            }
             reporter.Observe(world);
             // Watch the match once there is someone to watch. The main camera is looked
             // for again only when the one watched goes: the look-up walks every component.
