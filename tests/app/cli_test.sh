@@ -51,11 +51,13 @@ expect 1 "No picture atlas" --weapon-atlas /nonexistent-folder/atlas.png
 expect 2 "--weapons shows the weapons in a window" --weapons --headless
 
 # The minimap's city picture is drawn in a hidden window (the offscreen driver needs no
-# display): straight down, the minimap's size.
+# display): straight down, the minimap's size. Without the leak check, as the GL tests:
+# Mesa's driver is unloaded at exit with allocations the checker can no longer name.
 map=$(mktemp -d)/city.png
-SDL_VIDEODRIVER=offscreen expect 0 "1024 x 1024 map of VuzoruVaredoRozo" --map-picture "$map"
+gl_asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+ASAN_OPTIONS=$gl_asan SDL_VIDEODRIVER=offscreen expect 0 "1024 x 1024 map of VuzoruVaredoRozo" --map-picture "$map"
 if ! python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(); assert d[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", d[16:24]) == (1024, 1024)' "$map"; then
   echo "FAIL: --map-picture wrote no 1024 x 1024 picture to $map"; failed=1
 fi
-SDL_VIDEODRIVER=offscreen expect 1 "No map picture" --map-picture /nonexistent-folder/city.png
+ASAN_OPTIONS=$gl_asan SDL_VIDEODRIVER=offscreen expect 1 "No map picture" --map-picture /nonexistent-folder/city.png
 exit $failed
