@@ -56,7 +56,7 @@ bool AddCityMap(engine::World& world, engine::Renderer& renderer, int pixels, st
 bool AddCityMapForMinimap(engine::World& world, engine::Renderer& renderer) {
     if (!world.FindObjectOfType<UI::MiniMap::MinimapController>(true)) return false;
     std::string error;
-    return AddCityMap(world, renderer, kCityMapPixels, error);  // logged by the atlas's side
+    return AddCityMap(world, renderer, kCityMapPixels, error);  // a failure is logged there
 }
 
 bool WriteCityMap(const std::string& contentDir, const std::string& scene, std::uint64_t seed, int pixels,
