@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CityMap.h"
 #include "app/FrameTimes.h"
 #include "app/MatchReporter.h"
 #include "app/SpectatorCamera.h"
@@ -189,6 +190,7 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     double loadedAt = -1;   // the world's real time when the scene was there: the script's zero
     engine::Handle<PauseMenu> pause;
     bool pauseLooked = false;
+    bool mapped = false;  // the minimap's picture of the city, drawn once the scene is there
     auto last = Clock::now();
     double smoothedMs = 16.7;
     bool quit = false;
@@ -250,6 +252,10 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
         }
         if (load->Done()) {
             if (loadedAt < 0) loadedAt = world.GetClock().realTime;
+            if (!mapped) {
+                mapped = true;
+                AddCityMapForMinimap(world, renderer);
+            }
             reporter.Observe(world);
             view.Update(world, renderer);
             if (!pauseLooked) {

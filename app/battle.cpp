@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/CityMap.h"
 #include "app/MatchReporter.h"
 #include "game/player/Autopilot.h"
 #include "app/WeaponGallery.h"
@@ -187,6 +188,10 @@ int main(int argc, char** argv) {
     cli.add_option("--weapon-atlas", weaponAtlas,
                    "Draw the weapons' pictures (on the CPU, no window) into this PNG file as the interface's atlas "
                    "holds them, and quit");
+    std::string mapPicture;
+    cli.add_option("--map-picture", mapPicture,
+                   "Draw the scene's city straight down as the minimap shows it (a hidden window) into this PNG "
+                   "file, and quit");
     HeadlessExtras extras;
     cli.add_flag("--digest", extras.digest,
                  "Headless: after every frame print 'digest FRAME HASH' (hex), a determinism digest of the "
@@ -244,6 +249,12 @@ int main(int argc, char** argv) {
     if (!script.empty() && (headless || !engine::DisplayAvailable())) {
         std::fprintf(stderr, "--script plays its input in a window; there is none here (try xvfb-run).\n");
         return 2;
+    }
+    if (!mapPicture.empty()) {
+        std::string error;
+        if (WriteCityMap(content, scene, seed, kCityMapPixels, mapPicture, error)) return 0;
+        std::fprintf(stderr, "No map picture: %s\n", error.c_str());
+        return 1;
     }
     if (weapons && (headless || !engine::DisplayAvailable())) {
         std::fprintf(stderr, "--weapons shows the weapons in a window; there is none here (try xvfb-run).\n");

@@ -15,6 +15,19 @@ float TanHalfFov(const CameraView& v) {
     return std::tan(std::clamp(v.fieldOfView, 1.0f, 179.0f) * 0.5f * kDegToRad);
 }
 
+// Half the view's width and height at one metre in front of the camera (perspective),
+// or at any distance (orthographic).
+Vec2 HalfExtent(const CameraView& v) {
+    const float h = v.Orthographic() ? v.orthographicSize : TanHalfFov(v);
+    return {h * v.Aspect(), h};
+}
+
+// Camera-space point under normalised device coordinates at `depth` metres along forward.
+Vec3 LocalAt(const CameraView& v, const Vec2& ndc, float depth) {
+    const Vec2 e = HalfExtent(v) * (v.Orthographic() ? 1.0f : depth);
+    return {ndc.x * e.x, ndc.y * e.y, depth};
+}
+
 // Pixel to normalised device coordinates (-1..1, y up).
 Vec2 PixelToNdc(const CameraView& v, const Vec2& pixel) {
     return {pixel.x / static_cast<float>(std::max(v.width, 1)) * 2.0f - 1.0f,
@@ -24,7 +37,11 @@ Vec2 PixelToNdc(const CameraView& v, const Vec2& pixel) {
 
 Mat4 CameraView::View() const { return ViewMatrix(position, rotation); }
 
-Mat4 CameraView::Projection() const { return PerspectiveMatrix(fieldOfView, Aspect(), nearClip, farClip); }
+Mat4 CameraView::Projection() const {
+    if (!Orthographic()) return PerspectiveMatrix(fieldOfView, Aspect(), nearClip, farClip);
+    const Vec2 e = HalfExtent(*this);
+    return OrthographicMatrix(-e.x, e.x, -e.y, e.y, nearClip, farClip);
+}
 
 CameraView MakeCameraView(const Camera& camera, int width, int height) {
     CameraView v;
@@ -71,11 +88,9 @@ Mat4 OrthographicMatrix(float left, float right, float bottom, float top, float 
 
 Vec3 WorldToViewport(const CameraView& view, const Vec3& world) {
     const Vec3 v = glm::conjugate(glm::normalize(view.rotation)) * (world - view.position);
-    if (v.z <= 0) return {0.5f, 0.5f, v.z};
-    const float t = TanHalfFov(view);
-    const float ndcX = v.x / (v.z * t * view.Aspect());
-    const float ndcY = v.y / (v.z * t);
-    return {ndcX * 0.5f + 0.5f, ndcY * 0.5f + 0.5f, v.z};
+    if (v.z <= 0 && !view.Orthographic()) return {0.5f, 0.5f, v.z};
+    const Vec2 e = HalfExtent(view) * (view.Orthographic() ? 1.0f : v.z);
+    return {v.x / e.x * 0.5f + 0.5f, v.y / e.y * 0.5f + 0.5f, v.z};
 }
 
 Vec3 WorldToScreen(const CameraView& view, const Vec3& world) {
@@ -84,19 +99,16 @@ Vec3 WorldToScreen(const CameraView& view, const Vec3& world) {
 }
 
 Vec3 ScreenToWorld(const CameraView& view, const Vec3& screen) {
-    const Vec2 ndc = PixelToNdc(view, {screen.x, screen.y});
-    const float t = TanHalfFov(view);
-    const Vec3 local{ndc.x * t * view.Aspect() * screen.z, ndc.y * t * screen.z, screen.z};
+    const Vec3 local = LocalAt(view, PixelToNdc(view, {screen.x, screen.y}), screen.z);
     return view.position + glm::normalize(view.rotation) * local;
 }
 
 Ray ScreenPointToRay(const CameraView& view, const Vec2& pixel) {
     const Vec2 ndc = PixelToNdc(view, pixel);
-    const float t = TanHalfFov(view);
-    const Vec3 local{ndc.x * t * view.Aspect(), ndc.y * t, 1.0f};
+    const Quat q = glm::normalize(view.rotation);
     Ray r;
-    r.direction = glm::normalize(glm::normalize(view.rotation) * local);
-    r.origin = view.position + glm::normalize(view.rotation) * (local * view.nearClip);
+    r.origin = view.position + q * LocalAt(view, ndc, view.nearClip);
+    r.direction = view.Orthographic() ? q * kForward : glm::normalize(q * LocalAt(view, ndc, 1.0f));
     return r;
 }
 
@@ -129,18 +141,13 @@ Frustum FrustumFromMatrix(const Mat4& m) {
 }
 
 std::array<Vec3, 8> FrustumCorners(const CameraView& view, float nearDistance, float farDistance) {
-    const float t = TanHalfFov(view);
-    const float a = view.Aspect();
     const Quat q = glm::normalize(view.rotation);
     std::array<Vec3, 8> out{};
     const float depths[2] = {nearDistance, farDistance};
     const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int d = 0; d < 2; ++d)
-        for (int c = 0; c < 4; ++c) {
-            const float z = depths[d];
-            out[static_cast<std::size_t>(d * 4 + c)] =
-                view.position + q * Vec3(corners[c].x * t * a * z, corners[c].y * t * z, z);
-        }
+        for (int c = 0; c < 4; ++c)
+            out[static_cast<std::size_t>(d * 4 + c)] = view.position + q * LocalAt(view, corners[c], depths[d]);
     return out;
 }
 

@@ -30,13 +30,17 @@ struct Ray {
 struct CameraView {
     Vec3 position{0};
     Quat rotation = IdentityQuat();
-    float fieldOfView = 60;   // vertical, degrees [Limit: 1..179]
+    float fieldOfView = 60;   // vertical, degrees [Limit: 1..179]; unused when orthographic
+    // Half the view's height in metres for a parallel (orthographic) view, whose width
+    // is that times the aspect; 0: a perspective view through fieldOfView.
+    float orthographicSize = 0;  // [Limit: >= 0]
     float nearClip = 0.3f;    // metres [Limit: > 0]
     float farClip = 1000;     // metres [Limit: > nearClip]
     int width = 1;            // pixels [Limit: >= 1]
     int height = 1;
 
     float Aspect() const { return static_cast<float>(width) / static_cast<float>(height > 0 ? height : 1); }
+    bool Orthographic() const { return orthographicSize > 0; }
     Vec3 Forward() const { return rotation * kForward; }
     Mat4 View() const;
     Mat4 Projection() const;
@@ -55,14 +59,16 @@ Mat4 PerspectiveMatrix(float fieldOfViewDegrees, float aspect, float nearClip, f
 Mat4 OrthographicMatrix(float left, float right, float bottom, float top, float nearClip, float farClip);
 
 // Pixel position (bottom-left origin) and depth in metres. A point behind the camera
-// has z <= 0 and meaningless x and y.
+// has z <= 0; its x and y are meaningless in a perspective view and, in an orthographic
+// one, where it would lie.
 Vec3 WorldToScreen(const CameraView& view, const Vec3& world);
 // 0..1 across the screen instead of pixels; z as above.
 Vec3 WorldToViewport(const CameraView& view, const Vec3& world);
 // The point `screen.z` metres in front of the camera (along forward) under pixel
 // (screen.x, screen.y): the inverse of WorldToScreen.
 Vec3 ScreenToWorld(const CameraView& view, const Vec3& screen);
-// The ray from the near plane through a pixel (bottom-left origin).
+// The ray from the near plane through a pixel (bottom-left origin). In an orthographic
+// view every ray runs along forward, from the pixel's own point on the near plane.
 Ray ScreenPointToRay(const CameraView& view, const Vec2& pixel);
 
 // Six inward-facing planes (x, y, z = unit normal, w = offset) of a view volume.

@@ -58,6 +58,9 @@ constexpr float kTinyDetailShadowTexels = 2;
 // When the scene has no light.
 const Vec3 kDefaultSunEuler{50, -30, 0};
 
+// How the frame itself is drawn: everything.
+const ViewRenderOptions kFrameOptions{};
+
 Mat4 ModelMatrix(const Vec3& position, const Quat& rotation, const Vec3& scale) {
     Mat4 m = glm::mat4_cast(rotation);
     m[0] *= scale.x;
@@ -124,6 +127,17 @@ struct Renderer::Impl {
     Light* light = nullptr;
     Camera* mainCamera = nullptr;  // what Camera::Main() would say, without a walk of its own
 
+    // What the view being drawn leaves out: the frame's, or RenderViewTo's for its call.
+    const ViewRenderOptions* drawing = &kFrameOptions;
+    // How deep shadows reach: a parallel view (a map) wants them all the way down.
+    float ShadowReach(const CameraView& view) const {
+        return view.Orthographic() ? view.farClip : std::min(config.shadowDistance, view.farClip);
+    }
+    // Fog start and end, metres from the eye; beyond any distance when the view has none.
+    Vec2 FogRange(const CameraView& view) const {
+        return drawing->fog ? Vec2(view.farClip * kFogStart, view.farClip) : Vec2(1e8f, 2e8f);
+    }
+
     std::vector<std::pair<int, OverlayPass>> overlays;
     int nextOverlay = 1;
 
@@ -172,6 +186,11 @@ struct Renderer::Impl {
     void SetRanges(const CameraView& view);
     void SetDepthRange(const Vec2& depths) const;
     void DrawSky(const CameraView& view, const Vec3& toLight, const Vec3& lightColor);
+    // Simulation, instances, shadows and the main pass of one view, into the target
+    // (or the window), as `drawing` says.
+    void DrawScene(const CameraView& view, bool haveCamera);
+    // Leaves out the meshes `drawing` hides.
+    void HideMeshes();
     void Frame();
 };
 
@@ -283,11 +302,14 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
     const Vec3 lightRowX(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0]);
     const float shadowTexel =
         2 / std::max(glm::length(lightRowX), 1e-6f) / static_cast<float>(Shadows().Size());
-    // Metres a pixel spans one metre in front of the camera.
-    const float pixelAngle =
-        2 * std::tan(view.fieldOfView * 0.5f * 3.14159265f / 180) / static_cast<float>(std::max(view.height, 1));
+    // Metres a pixel spans one metre in front of the camera, and (a parallel view) at any distance.
+    const float pixelAngle = view.Orthographic() ? 0.0f
+                                                 : 2 * std::tan(view.fieldOfView * 0.5f * 3.14159265f / 180) /
+                                                       static_cast<float>(std::max(view.height, 1));
+    const float pixelSpan =
+        view.Orthographic() ? 2 * view.orthographicSize / static_cast<float>(std::max(view.height, 1)) : 0.0f;
     const Vec3 forward = view.Forward();
-    const float shadowReach = std::min(config.shadowDistance, view.farClip);
+    const float shadowReach = ShadowReach(view);
     // What receives shadows: the view up to where they have faded out. A caster in the
     // sun's box whose shadow cannot reach it (behind the camera, its shadow falling
     // away) is left out of the shadow pass.
@@ -320,10 +342,12 @@ void Renderer::Impl::BuildInstances(const CameraView& view, const Mat4& lightVie
         const Vec2 tiling = m.GetTextureScale(kBaseMap), offset = m.GetTextureOffset(kBaseMap);
         const InstanceData d{ModelMatrix(position, t.Rotation(), scale), ToVec4(color),
                              Vec4(tiling.x, tiling.y, offset.x, offset.y)};
-        const float distance = glm::distance(position, view.position);
+        // Parallel views sort see-through meshes by depth: the eye is no point there.
+        const float distance = view.Orthographic() ? glm::dot(position - view.position, forward)
+                                                   : glm::distance(position, view.position);
         if (seen) {
             // Small on screen: fewer triangles, which a software rasteriser sets up one by one.
-            const float metresAPixel = std::max(distance * pixelAngle, 1e-9f);
+            const float metresAPixel = std::max(distance * pixelAngle + pixelSpan, 1e-9f);
             const int detail = thickness < kTinyDetailPixels * metresAPixel ? gm.tinyDetail
                                : radius < kLowDetailPixels * metresAPixel  ? gm.lowDetail
                                                                            : meshId;
@@ -390,13 +414,13 @@ void Renderer::Impl::SetupMeshProgram(const MeshProgram& p, const CameraView& vi
                                       const Vec3& toLight, const Vec3& lightColor) {
     const Mat4 viewProj = view.ViewProjection();
     const Vec3 forward = view.Forward();
-    const Vec2 fogRange{view.farClip * kFogStart, view.farClip};
+    const Vec2 fogRange = FogRange(view);
     glUseProgram(p.id);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
     glUniform1f(p.normalBias, 0.04f);
     glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(Shadows().Size()));
-    glUniform1f(p.shadowDistance, std::min(config.shadowDistance, view.farClip));
+    glUniform1f(p.shadowDistance, ShadowReach(view));
     glUniform3fv(p.lightDir, 1, &toLight.x);
     glUniform3fv(p.lightColor, 1, &lightColor.x);
     glUniform3fv(p.ambientSky, 1, &kAmbientSky.x);
@@ -408,10 +432,11 @@ void Renderer::Impl::SetupMeshProgram(const MeshProgram& p, const CameraView& vi
 }
 
 void Renderer::Impl::SetRanges(const CameraView& view) {
-    const float n = view.nearClip, f = view.farClip, reach = std::min(config.shadowDistance, f);
+    const float n = view.nearClip, f = view.farClip, reach = ShadowReach(view);
     // Window depth of a distance along the view, as the whole view's projection puts it.
     auto depth = [n, f](float z) { return 0.5f * ((f + n) / (f - n) - 2 * f * n / ((f - n) * z)) + 0.5f; };
-    splitAtShadowReach = reach > 2 * n && reach < 0.99f * f;
+    // A parallel view's shadows reach all the way: it is never split.
+    splitAtShadowReach = !view.Orthographic() && reach > 2 * n && reach < 0.99f * f;
     // The two parts overlap a little, so that no pixel falls between their clipped edges.
     const float overlap = 0.005f * reach;
     const Mat4 v = view.View();
@@ -479,7 +504,9 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
     glBindFramebuffer(GL_FRAMEBUFFER, target ? target->Framebuffer() : 0);
     glViewport(0, 0, view.width, view.height);
     glDepthMask(GL_TRUE);
-    glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
+    const Color& plain = drawing->background;
+    if (drawing->sky) glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
+    else glClearColor(plain.r, plain.g, plain.b, plain.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const Vec3 toLight = -NormalizedOrZero(lightForward);
 
@@ -526,14 +553,15 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
     // The sky at the far plane, only where the opaque meshes left the depth clear.
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    DrawSky(view, toLight, lightColor);
+    if (drawing->sky) DrawSky(view, toLight, lightColor);
 
     // See-through meshes far to near, then the effects: blended, depth-tested, not written.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     DrawBatches(all.subspan(opaqueCount), mode);
     glDisable(GL_CULL_FACE);
-    const EffectsFrame ef{view, view.ViewProjection(), kHorizon, Vec2(view.farClip * kFogStart, view.farClip)};
+    if (!drawing->effects) return;
+    const EffectsFrame ef{view, view.ViewProjection(), kHorizon, FogRange(view)};
     EffectsCounts counts;
     effects->DrawParticles(particles.Sprites(), ef, counts);
     effects->DrawRibbons(ribbons, ef, counts);
@@ -541,6 +569,43 @@ void Renderer::Impl::MainPass(const CameraView& view, const Mat4& lightViewProj,
     stats.drawCalls += counts.drawCalls;
     stats.triangles += counts.triangles;
     stats.particles = particles.Count();
+}
+
+void Renderer::Impl::HideMeshes() {
+    const std::uint32_t hidden = drawing->hiddenLayers;
+    const auto& include = drawing->include;
+    if (!hidden && !include) return;
+    std::erase_if(renderers, [hidden, &include](const MeshRenderer* mr) {
+        for (const Transform* t = &mr->GetTransform(); t && hidden; t = t->Parent())
+            if (hidden & (1u << t->Object().Layer())) return true;
+        return include && !include(*mr);
+    });
+}
+
+void Renderer::Impl::DrawScene(const CameraView& view, bool haveCamera) {
+    if (drawing->effects) Simulate(view);
+    Vec3 lightForward = QuatFromEuler(kDefaultSunEuler) * kForward;
+    Vec3 lightColor{1, 0.97f, 0.9f};
+    ShadowMode mode = ShadowMode::Soft;
+    if (light) {
+        lightForward = light->GetTransform().Forward();
+        lightColor = Vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
+        mode = light->shadows;
+    }
+    if (shadowOverride) mode = overrideMode;
+    if (!Shadows().Valid() || !drawing->shadows) mode = ShadowMode::None;
+    const bool shadows = mode != ShadowMode::None && haveCamera;
+    const Mat4 lightViewProj = FitDirectionalShadow(view, lightForward, ShadowReach(view), Shadows().Size());
+    SetRanges(view);
+    if (haveCamera) {
+        BuildInstances(view, lightViewProj, lightForward, shadows);
+    } else {
+        batches.Clear();
+        batches.Finish();
+    }
+    if (shadows) ShadowPass(lightViewProj);
+    if (!target) PresentPending();
+    MainPass(view, lightViewProj, lightForward, lightColor, shadows ? mode : ShadowMode::None);
 }
 
 void Renderer::Impl::Frame() {
@@ -565,30 +630,8 @@ void Renderer::Impl::Frame() {
 
     if (latePresent && shadowMaps[1]) shadowIndex ^= 1;
     if (Valid()) {
-        Simulate(view);
-        Vec3 lightForward = QuatFromEuler(kDefaultSunEuler) * kForward;
-        Vec3 lightColor{1, 0.97f, 0.9f};
-        ShadowMode mode = ShadowMode::Soft;
-        if (light) {
-            lightForward = light->GetTransform().Forward();
-            lightColor = Vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
-            mode = light->shadows;
-        }
-        if (shadowOverride) mode = overrideMode;
-        if (!Shadows().Valid()) mode = ShadowMode::None;
-        const bool shadows = mode != ShadowMode::None && cam;
-        const Mat4 lightViewProj =
-            FitDirectionalShadow(view, lightForward, config.shadowDistance, Shadows().Size());
-        SetRanges(view);
-        if (cam) {
-            BuildInstances(view, lightViewProj, lightForward, shadows);
-        } else {
-            batches.Clear();
-            batches.Finish();
-        }
-        if (shadows) ShadowPass(lightViewProj);
-        if (!target) PresentPending();
-        MainPass(view, lightViewProj, lightForward, lightColor, shadows ? mode : ShadowMode::None);
+        drawing = &kFrameOptions;
+        DrawScene(view, cam != nullptr);
     } else {
         if (!target) PresentPending();
         glBindFramebuffer(GL_FRAMEBUFFER, target ? target->Framebuffer() : 0);
@@ -649,6 +692,50 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Render() { _impl->Frame(); }
+
+RenderStats Renderer::RenderViewTo(RenderTarget& target, const CameraView& view, const ViewRenderOptions& options) {
+    Impl& m = *_impl;
+    const auto started = std::chrono::steady_clock::now();
+    // The frame's own state, put back after.
+    const RenderStats frameStats = m.stats;
+    RenderTarget* const frameTarget = m.target;
+    const int frameShadows = m.shadowIndex;
+    GLint framebuffer = 0, viewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    m.stats = {};
+    m.target = &target;
+    // Presenting late, the other shadow map: the frame still being rasterised reads this one.
+    if (m.latePresent && m.shadowMaps[1]) m.shadowIndex ^= 1;
+    CameraView v = view;
+    v.width = target.Width();
+    v.height = target.Height();
+    if (m.Valid() && target.Valid()) {
+        m.Gather();
+        m.drawing = &options;
+        m.HideMeshes();
+        m.DrawScene(v, true);
+        m.drawing = &kFrameOptions;
+    } else if (target.Valid()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
+        glViewport(0, 0, v.width, v.height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    RenderStats drawn = m.stats;
+    drawn.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+
+    m.stats = frameStats;
+    m.target = frameTarget;
+    m.shadowIndex = frameShadows;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    return drawn;
+}
 
 void Renderer::SetViewport(int width, int height) {
     _impl->viewportWidth = std::max(width, 1);

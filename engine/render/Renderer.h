@@ -39,6 +39,21 @@ struct RendererConfig {
     std::uint64_t seed = 0;
 };
 
+// What a view drawn by Renderer::RenderViewTo leaves out or draws plainly. The
+// defaults draw it as a frame would, without the after-3D passes.
+struct ViewRenderOptions {
+    bool effects = true;  // particles, trails, laser beams and debug lines
+    bool shadows = true;  // the sun's, in its shadow mode (or the override)
+    bool fog = true;      // fading into the horizon's colour with distance
+    bool sky = true;      // false: where no mesh is, the plain `background`
+    Color background{0.74f, 0.82f, 0.90f, 1};
+    // Meshes on one of these layers, or under a parent on one, are left out: a
+    // character's root layer hides the whole figure. Bits as physics::LayerBit.
+    std::uint32_t hiddenLayers = 0;
+    // When set, meshes for which it says false are left out too.
+    std::function<bool(const MeshRenderer&)> include;
+};
+
 // The view an after-3D pass draws over: the camera of the frame and the pixel size
 // of the target. The target framebuffer is bound, depth test off, alpha blending on.
 struct OverlayContext {
@@ -84,6 +99,13 @@ public:
     void SetCamera(Camera* camera);
     // The light's shadow mode unless overridden (tests and quality settings).
     void OverrideShadows(bool enabled, ShadowMode mode = ShadowMode::Soft);
+
+    // Draws `view` into `target` now, outside the frame's Render: pictures of the world
+    // made at load (a map). The view's pixel size is the target's; in an orthographic
+    // view shadows reach as deep as the view does. No after-3D passes. The frame's
+    // camera, viewport, target, statistics and last view stay as they were, and so do
+    // the GL's framebuffer binding and viewport. Returns what it drew.
+    RenderStats RenderViewTo(RenderTarget& target, const CameraView& view, const ViewRenderOptions& options = {});
 
     // After-3D passes (the user interface): run in order of addition, every frame.
     using OverlayPass = std::function<void(const OverlayContext&)>;

@@ -4,8 +4,9 @@
 // An Image whose sprite names a registered picture shows it (Image.h); the UI
 // renderer uploads the atlas whenever its version changes.
 //
-// Main thread only, like the widgets. A picture that cannot be placed (the atlas is
-// full at 4096 x 4096) is logged once and shows as a plain box.
+// Main thread only, like the widgets. The atlas is 1024 pixels wide until a wider
+// picture widens it; a picture that cannot be placed (wider than 4096, or the atlas is
+// full at 4096 rows) is logged once and shows as a plain box.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,11 @@ public:
     // The atlas of a World (made on first use, gone with the World).
     static SpriteAtlas& Of(const World& world);
 
-    // Registers a picture, or replaces one (it is drawn again when next asked for).
+    // Registers a picture, or replaces one (it is drawn again when next asked for; a
+    // replacement of the same size takes the old one's place in the atlas).
     void Add(std::string name, Draw draw);
+    // Forgets a picture. Its place in the atlas is not used again.
+    void Remove(std::string_view name);
     bool Has(std::string_view name) const;
     std::vector<std::string> Names() const;  // sorted
 
@@ -54,8 +58,10 @@ private:
         bool placed = false;
         RgbaImage image;
         Region region;
+        Region previous;  // the place of the picture this one replaced, if it had one
     };
     bool Place(Entry& entry, const std::string& name);
+    void Copy(const Entry& entry);  // into its region
 
     std::map<std::string, Entry, std::less<>> _entries;
     RgbaImage _pixels;

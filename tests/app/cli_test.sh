@@ -51,13 +51,24 @@ expect 1 "No picture atlas" --weapon-atlas /nonexistent-folder/atlas.png
 expect 2 "--weapons shows the weapons in a window" --weapons --headless
 expect 2 "--script plays its input in a window" --script /tmp/none.txt --headless
 
+# The minimap's city picture is drawn in a hidden window (the offscreen driver needs no
+# display): straight down, the minimap's size. Without the leak check, as the GL tests:
+# Mesa's driver is unloaded at exit with allocations the checker can no longer name.
+map=$(mktemp -d)/city.png
+gl_asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+ASAN_OPTIONS=$gl_asan SDL_VIDEODRIVER=offscreen expect 0 "1024 x 1024 map of VuzoruVaredoRozo" --map-picture "$map"
+if ! python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(); assert d[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", d[16:24]) == (1024, 1024)' "$map"; then
+  echo "FAIL: --map-picture wrote no 1024 x 1024 picture to $map"; failed=1
+fi
+ASAN_OPTIONS=$gl_asan SDL_VIDEODRIVER=offscreen expect 1 "No map picture" --map-picture /nonexistent-folder/city.png
+
 # The autopilot plays the player headless; a scripted window run plays the input of
 # a script (the offscreen video driver needs no display).
 expect 0 "player:" --headless --autopilot --seed 3 --seconds 20
-SDL_VIDEODRIVER=offscreen expect 1 "cannot read" --windowed --script /nonexistent-folder/input.txt
+ASAN_OPTIONS=$gl_asan SDL_VIDEODRIVER=offscreen expect 1 "cannot read" --windowed --script /nonexistent-folder/input.txt
 bad=$(mktemp)
 printf '1 jump\n' > "$bad"
-SDL_VIDEODRIVER=offscreen expect 1 "line 1: unknown command 'jump'" --windowed --script "$bad"
+ASAN_OPTIONS=$gl_asan SDL_VIDEODRIVER=offscreen expect 1 "line 1: unknown command 'jump'" --windowed --script "$bad"
 
 # A person's input through the input layer: the player lands, walks forward with W,
 # turns with the joystick's axis, and the screenshots are taken where the script says.
@@ -72,7 +83,7 @@ cat > "$shots/walk.txt" <<EOF
 16   shot $shots/turned.png
 16.1 quit
 EOF
-out=$(SDL_VIDEODRIVER=offscreen timeout 300 "$battle" --windowed --resolution 640x360 --seed 3 --script "$shots/walk.txt" 2>&1)
+out=$(ASAN_OPTIONS=$gl_asan SDL_VIDEODRIVER=offscreen timeout 300 "$battle" --windowed --resolution 640x360 --seed 3 --script "$shots/walk.txt" 2>&1)
 if ! printf '%s\n' "$out" | python3 -c '
 import re, sys, math
 shots = {}

@@ -1,6 +1,7 @@
 // The sprite atlas: pictures drawn only when first asked for and only once, packed
-// without overlapping and copied whole (also across the atlas growing), names an image
-// may take, and the pictures that cannot be placed.
+// without overlapping and copied whole (also across the atlas growing taller or wider),
+// a picture replaced by one of its size keeping its place, names an image may take,
+// and the pictures that cannot be placed.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -102,6 +103,74 @@ TEST(SpriteAtlas, PicturesArePackedApartAndCopiedWholeAsTheAtlasGrows) {
                     << name << " at " << x << ", " << y;
             }
     }
+}
+
+// Every pixel of a Marked picture where its region says.
+::testing::AssertionResult Intact(const SpriteAtlas& atlas, const SpriteAtlas::Region& r, std::uint8_t id) {
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const std::uint8_t* p = atlas.Pixels().At(r.x + x, r.y + y);
+            if (p[0] != static_cast<std::uint8_t>(x) || p[1] != static_cast<std::uint8_t>(y) || p[2] != id ||
+                p[3] != 255)
+                return ::testing::AssertionFailure() << "picture " << int(id) << " differs at " << x << ", " << y;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SpriteAtlas, AWiderPictureWidensTheAtlasAndWhatWasThereStays) {
+    struct Case {
+        int width;          // of the wide picture
+        int atlasWidth;     // the atlas's after it
+    };
+    // The first just fits the first width with its padding; the rest widen it by steps.
+    const Case cases[] = {{1020, 1024}, {1021, 1280}, {1024, 1280}, {2048, 2304}, {4092, 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        SpriteAtlas atlas;
+        atlas.Add("small", [] { return Marked(40, 30, 1); });
+        atlas.Add("wide", [w = c.width] { return Marked(w, 12, 2); });
+        atlas.Add("after", [] { return Marked(50, 20, 3); });
+        const SpriteAtlas::Region small = *atlas.Find("small");
+        ASSERT_NE(atlas.Find("wide"), nullptr);
+        const SpriteAtlas::Region wide = *atlas.Find("wide");
+        ASSERT_NE(atlas.Find("after"), nullptr);
+        const SpriteAtlas::Region after = *atlas.Find("after");
+        EXPECT_EQ(atlas.Pixels().width, c.atlasWidth);
+        EXPECT_LE(wide.x + wide.width, atlas.Pixels().width);
+        EXPECT_TRUE(Intact(atlas, small, 1));
+        EXPECT_TRUE(Intact(atlas, wide, 2));
+        EXPECT_TRUE(Intact(atlas, after, 3));
+    }
+}
+
+TEST(SpriteAtlas, APictureReplacedByOneOfItsSizeKeepsItsPlace) {
+    // A map drawn again for every match must not take a new place each time.
+    SpriteAtlas atlas;
+    atlas.Add("map", [] { return Marked(300, 200, 1); });
+    atlas.Add("badge", [] { return Marked(30, 30, 2); });
+    const SpriteAtlas::Region first = *atlas.Find("map");
+    const SpriteAtlas::Region badge = *atlas.Find("badge");
+    const int height = atlas.Pixels().height;
+    for (std::uint8_t match = 3; match < 12; ++match) {
+        atlas.Add("map", [match] { return Marked(300, 200, match); });
+        const SpriteAtlas::Region* again = atlas.Find("map");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->x, first.x);
+        EXPECT_EQ(again->y, first.y);
+        EXPECT_TRUE(Intact(atlas, *again, match));
+    }
+    EXPECT_EQ(atlas.Pixels().height, height);
+    EXPECT_TRUE(Intact(atlas, badge, 2));
+    // Another size needs another place; the next same-sized one keeps that.
+    atlas.Add("map", [] { return Marked(300, 210, 20); });
+    const SpriteAtlas::Region taller = *atlas.Find("map");
+    EXPECT_TRUE(taller.x != first.x || taller.y != first.y);
+    EXPECT_TRUE(Intact(atlas, taller, 20));
+    EXPECT_TRUE(Intact(atlas, badge, 2));
+    // Forgotten: asked for, it is gone.
+    atlas.Remove("map");
+    EXPECT_FALSE(atlas.Has("map"));
+    EXPECT_EQ(atlas.Find("map"), nullptr);
 }
 
 TEST(SpriteAtlas, APictureThatDrawsNothingOrDoesNotFitIsNotPlaced) {
