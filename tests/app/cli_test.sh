@@ -70,16 +70,18 @@ bad=$(mktemp)
 printf '1 jump\n' > "$bad"
 ASAN_OPTIONS=$gl_asan SDL_VIDEODRIVER=offscreen expect 1 "line 1: unknown command 'jump'" --windowed --script "$bad"
 
-# A person's input through the input layer: the player lands, walks forward with W,
-# turns with the joystick's axis, and the screenshots are taken where the script says.
+# A person's input through the input layer: the player lands, a thumb drags the
+# on-screen joystick up for two seconds (walk), the D key turns it for half a second,
+# and the screenshots are taken where the script says.
 shots=$(mktemp -d)
 cat > "$shots/walk.txt" <<EOF
 12   shot $shots/landed.png
-12   key down W
-14   key up W
+12   touch down 1 0.15 0.22
+12   touch move 1 0.15 0.45
+14   touch up 1 0.15 0.45
 14.5 shot $shots/walked.png
-15   axis Horizontal 1
-15.5 axis Horizontal 0
+15   key down D
+15.5 key up D
 16   shot $shots/turned.png
 16.1 quit
 EOF
