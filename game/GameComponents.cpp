@@ -86,6 +86,7 @@ void RegisterAll() {
     Add<UI::DeathBar::PlayerBarController>();
     Add<AnalyticsManager>();
     Add<CameraController>();
+    Add<CameraClearance>();
     Add<CharacterController3d>();
     Add<CharacterParameters>();
     Add<CharactersManager>();

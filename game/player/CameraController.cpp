@@ -1,6 +1,11 @@
 #include "game/player/CameraController.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/tween/Tween.h"
 
@@ -50,13 +55,68 @@ void CameraController::MoveTo(const CameraParameters& params, float duration, bo
             .SetTarget(lens);
 }
 
-void CameraController::MakeFlying() { MoveTo(AirParams, AnimationTime, true); }
+void CameraController::MakeFlying() {
+    _framing = Framing::Air;
+    MoveTo(AirParams, AnimationTime, true);
+}
 
-void CameraController::MakeWalking() { MoveTo(LandParams, AnimationTime, true); }
+void CameraController::MakeWalking() {
+    _framing = Framing::Walk;
+    MoveTo(LandParams, AnimationTime, true);
+}
 
 void CameraController::StopEndGame() {
     _winPose = true;
+    _framing = Framing::Win;
     MoveTo(WinParams, 1.0f, false);
+}
+
+const CameraParameters& CameraController::FramingParams() const {
+    switch (_framing) {
+        case Framing::Air: return AirParams;
+        case Framing::Walk: return LandParams;
+        case Framing::Win: return WinParams;
+    }
+    return AirParams;
+}
+
+bool CameraController::Settled() const { return GetWorld().GetClock().gameTime >= _settledAt; }
+
+void CameraClearance::Read(engine::FieldReader& r) {
+    r.Field("Rig", Rig);
+    r.Field("PivotHeight", PivotHeight);
+    r.Field("Margin", Margin);
+    r.Field("MinDistance", MinDistance);
+    r.Field("ReturnSpeed", ReturnSpeed);
+}
+
+void CameraClearance::LateUpdate() {
+    CameraController* rig = Rig.Get();
+    engine::Transform* cam = rig ? rig->CameraTransform() : nullptr;
+    const engine::SceneObject* socket = rig ? rig->FramingParams().CameraSocket.Get() : nullptr;
+    auto* physics = GetWorld().GetService<engine::PhysicsWorld>();
+    if (!cam || !socket || !physics || rig->CurrentFraming() != CameraController::Framing::Walk || !rig->Settled()) {
+        _distance = -1;
+        _blocked = false;
+        return;
+    }
+    const engine::Transform& base = rig->GetTransform();
+    const engine::Vec3 pivotLocal{0, PivotHeight, 0};
+    const engine::Vec3 wantLocal = socket->GetTransform().LocalPosition();
+    const engine::Vec3 pivot = base.TransformPoint(pivotLocal);
+    const engine::Vec3 want = base.TransformPoint(wantLocal);
+    const float full = glm::distance(pivot, want);
+    if (full <= 1e-3f) return;
+    float allowed = full;
+    if (auto hit = physics->Linecast(pivot, want, Mask))
+        allowed = std::max(glm::distance(pivot, hit->point) - Margin, std::min(MinDistance, full));
+    _blocked = allowed < full;
+    // In at once (nothing may stand in the view), back out eased.
+    if (_distance < 0 || allowed < _distance)
+        _distance = allowed;
+    else
+        _distance = std::min(allowed, _distance + ReturnSpeed * engine::Time::DeltaTime());
+    cam->SetLocalPosition(pivotLocal + (wantLocal - pivotLocal) * (_distance / full));
 }
 
 void CameraController::StartConfiture() {

@@ -7,6 +7,8 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Content.h"
 
+#include <cstdint>
+
 // One framing: where the camera sits and how far it sees.
 struct CameraParameters {
     float ClippingPlane = 150;    // far clipping distance, metres
@@ -42,8 +44,41 @@ public:
     engine::Transform* CameraTransform() const;
     bool InWinPose() const { return _winPose; }
 
+    enum class Framing { Air, Walk, Win };
+    Framing CurrentFraming() const { return _framing; }
+    // The framing's socket, and whether its tweens have had their time.
+    const CameraParameters& FramingParams() const;
+    bool Settled() const;
+
 private:
     void MoveTo(const CameraParameters& params, float duration, bool clip);
 
     bool _winPose = false;
+    Framing _framing = Framing::Air;
+    double _settledAt = 0;  // game time the last transition's tweens end
+};
+
+// Keeps the walking view clear: when the level stands between the character's head and
+// where the walk framing puts the camera, the camera comes in front of it (and goes
+// back out, eased, once the line is clear). Only while the walk framing has settled,
+// so the framings' own tweens are left alone. On the camera rig, next to its
+// CameraController.
+class CameraClearance : public engine::Component {
+public:
+    COMPONENT_TYPE("CameraClearance")
+    void Read(engine::FieldReader& r) override;
+    void LateUpdate() override;
+
+    engine::Handle<CameraController> Rig;
+    float PivotHeight = 1.7f;   // metres above the rig: the line of sight starts here
+    float Margin = 0.3f;        // metres kept in front of what blocks the line
+    float MinDistance = 0.8f;   // metres from the pivot the camera comes in to at most
+    float ReturnSpeed = 4;      // metres a second back out once clear
+    std::uint32_t Mask = 1u << 0;  // layers that block the view: the level's (not read from content)
+
+    bool Blocked() const { return _blocked; }
+
+private:
+    bool _blocked = false;
+    float _distance = -1;  // from the pivot, as last placed; < 0 when not placing
 };

@@ -261,5 +261,28 @@ TEST(PlayerController, TheWinFreezesThePlayerAndFramesTheVictoryInOneSecond) {
     EXPECT_NEAR(glm::distance(rig->CameraTransform()->LocalPosition(), win.LocalPosition()), 0, 0.02f);
 }
 
+TEST(PlayerController, TheWalkingCameraComesInFrontOfAWallBehindThePlayerAndBackOut) {
+    PlayerStage s;
+    CharacterController3d* pc = s.LandedPlayer();
+    ASSERT_NE(pc, nullptr);
+    CameraController* rig = pc->CamController.Get();
+    auto* clearance = rig->Object().GetComponent<CameraClearance>();
+    ASSERT_NE(clearance, nullptr);
+    s.w.tw().Seconds(rig->AnimationTime + 0.1f);
+    const Vec3 framed = rig->CameraTransform()->LocalPosition();
+    EXPECT_FALSE(clearance->Blocked());
+    // A wall 2.5 m behind the player, between its head and the framing's socket.
+    engine::SceneObject* wall = s.w.Box(pc->GetTransform().Position() - Vec3(0, 0, 2.5f), {10, 8, 0.4f});
+    s.w.tw().Frames(2);
+    EXPECT_TRUE(clearance->Blocked());
+    const Vec3 in = rig->CameraTransform()->LocalPosition();
+    EXPECT_GT(in.z, -2.5f + 0.2f) << "in front of the wall's face";
+    EXPECT_LT(in.z, 0.0f) << "still behind the player";
+    s.w.world().Destroy(wall);
+    s.w.tw().Seconds(2);
+    EXPECT_FALSE(clearance->Blocked());
+    EXPECT_LT(glm::distance(rig->CameraTransform()->LocalPosition(), framed), 1e-3f) << "back to the framing";
+}
+
 }  // namespace
 }  // namespace player_tests
