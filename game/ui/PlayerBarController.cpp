@@ -1,6 +1,7 @@
 #include "game/ui/PlayerBarController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Camera.h"
 #include "engine/core/World.h"
@@ -81,7 +82,10 @@ void PlayerBarController::Place(const engine::Camera& camera) {
     rect->anchorMin = rect->anchorMax = Vec2(0);
     rect->anchoredPosition = Vec2(onScreen.x, onScreen.y) / units;
     const float nearness = std::clamp(distance / MaxDistance, 0.0f, 1.0f);
-    widget->GetTransform().SetLocalScale(Vec3(ownScale * (1 + (FarScale - 1) * nearness)));
+    // In tenths: every size of the name's text is drawn into the font's atlas once, so
+    // a scale that followed the distance smoothly would keep drawing new ones.
+    const float byDistance = std::round((1 + (FarScale - 1) * nearness) * 10) / 10;
+    widget->GetTransform().SetLocalScale(Vec3(ownScale * byDistance));
 }
 
 }  // namespace UI::DeathBar
