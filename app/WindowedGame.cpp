@@ -31,6 +31,9 @@
 #include "game/core/CharactersManager.h"
 #include "game/player/Autopilot.h"
 #include "game/player/CameraController.h"
+#include "game/player/CharacterController3d.h"
+#include "game/core/UIManager.h"
+#include "game/ui/HUD.h"
 #include "game/ui/PauseMenu.h"
 #include "game/weapons/WeaponController.h"
 
@@ -138,6 +141,13 @@ void PrintShot(engine::World& world, const std::string& file) {
             const engine::Vec3 f = p->GetTransform().Forward();
             std::printf(": player at %.2f %.2f %.2f heading %.1f, health %.0f, %s", at.x, at.y, at.z,
                         std::atan2(f.x, f.z) * 57.29578, p->CurrentHealth, p->death ? "dead" : "alive");
+            if (const auto* pc = p->Object().GetComponent<CharacterController3d>(); pc && pc->Firing())
+                std::printf(", firing");
+            if (const HUD* hud = UI::UIManager::CurrentHud()) {
+                if (hud->ZoneHitRunning()) std::printf(", zone warning");
+                if (hud->PickWeaponShown()) std::printf(", pick button");
+                if (hud->OpenBoxShown()) std::printf(", open button");
+            }
         }
     std::printf("\n");
     std::fflush(stdout);

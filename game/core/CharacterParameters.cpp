@@ -145,8 +145,13 @@ void CharacterParameters::MakeDamage(float val, const Vec3& hitPos, BulletContro
 
     CharacterParameters* attacker = bc ? bc->Char.Get() : nullptr;
     if (!IsEnemy && attacker) {
-        const float angle = engine::Angle(attacker->GetTransform().Position() - GetTransform().Position(),
-                                          GetTransform().Forward());
+        const Vec3 to = attacker->GetTransform().Position() - GetTransform().Position();
+        const Vec3 forward = GetTransform().Forward();
+        // The arrow turns counter-clockwise from straight up: towards a shooter on the
+        // left, clockwise (a negative angle) for one on the right.
+        const float off = engine::Angle(to, forward);
+        const bool onTheRight = forward.z * to.x - forward.x * to.z > 0;
+        const float angle = onTheRight ? -off : off;
         UI::UIManager* ui = UI::UIManager::Instance();
         if (HUD* hud = ui ? ui->Hud.Get() : nullptr) hud->ShowArrow(angle);
     }

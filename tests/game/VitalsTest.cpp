@@ -183,14 +183,15 @@ TEST(Vitals, ThePlayerSeesAnArrowTowardWhoeverShotIt) {
         const char* name;
         float yaw;        // the player's facing
         Vec3 shooter;     // the shooter's feet; the player stands at the origin
-        float arrow;      // degrees off the player's forward
+        float arrow;      // degrees off the player's forward, counter-clockwise on screen
     };
     const Case cases[] = {
         {"ahead", 0, {0, 0, 6}, 0},
         {"behind", 0, {0, 0, -6}, 180},
-        {"right", 0, {6, 0, 0}, 90},
+        {"right", 0, {6, 0, 0}, -90},
         {"left", 0, {-6, 0, 0}, 90},
-        {"ahead right", 0, {6, 0, 6}, 45},
+        {"ahead right", 0, {6, 0, 6}, -45},
+        {"behind left", 0, {-6, 0, -6}, 135},
         {"turned toward it", 90, {6, 0, 0}, 0},
         {"turned away from it", 90, {-6, 0, 0}, 180},
     };
