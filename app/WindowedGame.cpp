@@ -71,7 +71,9 @@ bool Open(const WindowedOptions& o, Session& s, std::string& error) {
     engine::StartOptions options;
     options.world.seed = o.seed;
     options.world.contentDir = o.content;
-    options.world.deterministicLoads = false;  // the loading screen animates while it loads
+    // The loading screen animates while it loads; a script wants the headless runner's
+    // frames exactly, so it loads as headless runs do.
+    options.world.deterministicLoads = !o.script.empty();
     options.input = true;
     options.ui = true;
     s.world = StartGameWorld(options);

@@ -101,6 +101,9 @@ def main():
         pkills = [r["player"]["kills"] for r in reports if "player" in r]
         print(f"  player's kills: {sum(pkills)} in all, median {statistics.median(pkills):.0f}, most {max(pkills)}")
         print("  places by seed: " + " ".join(str(p) for p in places))
+        zoned = [(r["seed"], r["player"].get("zoneHits", 0)) for r in reports if r.get("player", {}).get("zoneHits", 0)]
+        print(f"  player hurt by the zone in {len(zoned)} matches" +
+              (": " + ", ".join(f"seed {s} ({n} hits)" for s, n in zoned) if zoned else ""))
     none_left = sum(1 for r in reports if r["alive"] == 0)
     if none_left:
         print(f"  ended with none left (the last two killed each other at once): {none_left}")

@@ -117,6 +117,7 @@ engine::Routine CharacterParameters::RedZoneChecker() {
             // The player sees the zone hurt: the HUD's red warning.
             if (!IsEnemy && !death && damage > 0)
                 if (HUD* hud = UI::UIManager::CurrentHud()) hud->ShowZoneHit();
+            if (!death && damage > 0) ++ZoneHits;
             MakeDamage(damage, Vec3(0), nullptr);
         }
     }

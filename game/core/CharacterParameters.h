@@ -44,6 +44,7 @@ public:
     engine::ObjectRef OnDeathActivator;
     int Kills = 0;
     engine::ObjectRef Helm;                            // flies off below 40 health
+    int ZoneHits = 0;                                  // times the red zone hurt it (every 0.2 s outside)
     bool death = false;
     engine::RoutineHandle _redZoneDamage;
     float AccuracyModifier = 1;                        // scales the held weapon's hit chance

@@ -23,6 +23,7 @@ MatchCharacterReport Describe(const CharacterParameters& c) {
     r.player = !c.IsEnemy;
     r.alive = !c.death;
     r.kills = c.Kills;
+    r.zoneHits = c.ZoneHits;
     const WeaponController* held = nullptr;
     if (const auto* ec = c.Object().GetComponent<AIModule::EnemyController>())
         held = ec->CurrentWeapon.Get();
@@ -114,6 +115,7 @@ nlohmann::json ToJson(const MatchReport& report) {
             j["killer"] = c.killer.empty() ? json(nullptr) : json(c.killer);
         }
         j["weapon"] = c.weapon.empty() ? json(nullptr) : json(c.weapon);
+        j["zoneHits"] = c.zoneHits;
         if (c.roof)
             j["roof"] = {{"landedTime", c.landedTime},
                          {"cameDownTime", c.cameDownTime < 0 ? json(nullptr) : json(c.cameDownTime)}};
@@ -131,7 +133,8 @@ nlohmann::json ToJson(const MatchReport& report) {
                        {"result", p.alive ? (report.finished ? "win" : "alive") : "loss"},
                        {"place", p.alive ? (report.finished ? 1 : 0) : p.place},
                        {"kills", p.kills},
-                       {"survived", p.alive ? report.length : p.deathTime}};
+                       {"survived", p.alive ? report.length : p.deathTime},
+                       {"zoneHits", p.zoneHits}};
     }
     j["deathsByCause"] = report.deathsByCause;
     j["killsByCharacters"] = report.killsByBots;

@@ -29,6 +29,7 @@ struct MatchCharacterReport {
     float landedTime = 0;
     float cameDownTime = -1;  // when it first stood on the street after it, or < 0
     std::string weapon;       // the kind in hand at death or now; empty: none
+    int zoneHits = 0;         // times the red zone hurt it
 };
 
 // What was found and opened: loot and healing boxes of the map, generated or placed.

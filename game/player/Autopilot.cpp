@@ -113,11 +113,36 @@ void Autopilot::InputStep() {
     Steer(*world, self->GetTransform());
 }
 
+Autopilot::ZoneCall Autopilot::ZoneNeed(const engine::Vec3& pos) const {
+    ZoneCall call;
+    const RedZoneController* zone = RedZoneController::Instance();
+    if (!zone) return call;
+    const float r = zone->CurrentRadius;
+    const engine::Vec3 c = zone->Center();
+    const float d = std::sqrt(Flat2(pos, c));
+    call.centre = {c.x, pos.y, c.z};
+    call.outside = d > r;
+    // Heads in from the margin; once running in, it goes on well inside, so it does
+    // not dither at the edge. A small zone is kept to its inner half.
+    const float enter = r > 2 * kZoneMargin ? r - kZoneMargin : 0.5f * r;
+    const float keep = r > 4 * kZoneMargin ? r - 2 * kZoneMargin : 0.25f * r;
+    call.needed = d > (_goal == Goal::Zone ? keep : enter);
+    return call;
+}
+
 void Autopilot::Plan(engine::World& world, CharacterParameters& self, CharacterController3d& pc) {
     const double now = world.GetClock().gameTime;
     const engine::Vec3 pos = self.GetTransform().Position();
     _skips.erase(std::remove_if(_skips.begin(), _skips.end(), [now](const Skip& s) { return s.until <= now; }),
                  _skips.end());
+
+    // Outside the zone nothing else counts, a fight included: the zone hurts every
+    // 0.2 s. Near its edge it heads in too, unless there is a fight to stand for.
+    const ZoneCall zoneCall = ZoneNeed(pos);
+    if (zoneCall.outside) {
+        SetGoal(Goal::Zone, {}, zoneCall.centre, now);
+        return;
+    }
 
     // Fighting: stand while the aim holds a target; a look that finds none gives up.
     if (pc.AimedTarget() || pc.Firing()) {
@@ -147,16 +172,9 @@ void Autopilot::Plan(engine::World& world, CharacterParameters& self, CharacterC
         return;
     }
 
-    if (const RedZoneController* zone = RedZoneController::Instance()) {
-        const float r = zone->CurrentRadius;
-        const engine::Vec3 c = zone->Center();
-        const float d = std::sqrt(Flat2(pos, c));
-        // Once running in it goes on well inside, so it does not dither at the edge.
-        const float keep = _goal == Goal::Zone ? std::max(r - 2 * kZoneMargin, 0.5f * r) : std::max(r - kZoneMargin, kZoneMargin);
-        if (d > keep) {
-            SetGoal(Goal::Zone, {}, {c.x, pos.y, c.z}, now);
-            return;
-        }
+    if (zoneCall.needed) {
+        SetGoal(Goal::Zone, {}, zoneCall.centre, now);
+        return;
     }
 
     const DropManager* drops = DropManager::Instance();

@@ -5,11 +5,12 @@
 //
 // What it does, in this order each re-plan (every 0.25 s of game time):
 //   - nothing until the character has landed, or once it is dead or the match won;
+//   - outside the red zone: towards its centre, whatever else goes on;
 //   - an enemy in sight range: it stands (axes at rest) so the aim fires, for as long
 //     as the aim holds a target; when nothing is aimed after a short look, that enemy
 //     is passed over for a while;
-//   - outside the red zone, or close to its edge: towards the zone's centre, until
-//     well inside;
+//   - close to the zone's edge: towards the centre, until well inside (a small zone:
+//     its inner half);
 //   - holding the default weapon: the nearest weapon lying on the ground; else the
 //     nearest closed loot box; hurt: the nearest closed healing box;
 //   - otherwise the nearest living enemy, to fight it.
@@ -61,6 +62,12 @@ private:
         engine::ObjectRef what;
         double until;
     };
+    struct ZoneCall {
+        bool outside = false;  // beyond the zone's radius: being hurt
+        bool needed = false;   // past the point where it heads in
+        engine::Vec3 centre{0};
+    };
+    ZoneCall ZoneNeed(const engine::Vec3& pos) const;
     void Plan(engine::World& world, CharacterParameters& self, CharacterController3d& pc);
     void Steer(engine::World& world, const engine::Transform& body);
     bool Skipped(const engine::ObjectRef& o, double now) const;

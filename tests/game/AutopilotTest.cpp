@@ -24,13 +24,13 @@ namespace {
 using combat_tests::CombatWorld;
 using engine::Vec3;
 
-// A 60 m ground with a navigation mesh and gravity, the input service and the
+// A 100 m ground with a navigation mesh and gravity, the input service and the
 // autopilot, and the project's player landed at the origin facing +z.
 class PilotStage {
 public:
     explicit PilotStage(combat_tests::CombatOptions options = {}) : w(options) {
         w.physics().SetGravity({0, -9.81f, 0});
-        engine::SceneObject* ground = w.Box({0, -0.5f, 0}, {60, 1, 60});
+        engine::SceneObject* ground = w.Box({0, -0.5f, 0}, {100, 1, 100});
         w.world().GetService<engine::NavigationService>()->Build({ground}, "pilot-stage");
         w.world().AddSystem(&input);
         w.world().SetService(&input);
@@ -75,16 +75,28 @@ TEST(Autopilot, WalksToAWeaponAndTakesItWithThePickButton) {
     EXPECT_LT(std::hypot(pc->GetTransform().Position().x - 5, pc->GetTransform().Position().z + 6), 1.2f);
 }
 
-TEST(Autopilot, RunsIntoTheZoneFromOutsideIt) {
-    PilotStage s({.zone = {{"CurrentRadius", 8}, {"DamagePerSec", 0}, {"ShowTime", 0}}});
-    CharacterController3d* pc = s.Land({22, 0.05f, 0});
+TEST(Autopilot, RunsIntoTheZoneFromOutsideItEvenPastAnEnemy) {
+    PilotStage s({.zone = {{"CurrentRadius", 30}, {"DamagePerSec", 0}, {"ShowTime", 0}}});
+    CharacterController3d* pc = s.Land({40, 0.05f, 0});
+    ASSERT_NE(pc, nullptr);
+    // An enemy in sight, out there with it: the zone comes first.
+    ASSERT_NE(s.w.Spawn("Target", {40, 0, 9}, 180), nullptr);
+    s.w.tw().Frames(30);
+    EXPECT_EQ(s.pilot.CurrentGoal(), Autopilot::Goal::Zone);
+    EXPECT_FALSE(pc->Firing());
+    // In past the margin, on to twice it (18 m from the centre), then other things.
+    ASSERT_TRUE(s.w.Until([&] { return std::fabs(pc->GetTransform().Position().x) < 30 - 2 * Autopilot::kZoneMargin + 0.5f; }, 20));
+    s.w.tw().Seconds(0.5f);
+    EXPECT_NE(s.pilot.CurrentGoal(), Autopilot::Goal::Zone);
+}
+
+TEST(Autopilot, KeepsToTheInnerHalfOfASmallZone) {
+    PilotStage s({.zone = {{"CurrentRadius", 6}, {"DamagePerSec", 0}, {"ShowTime", 0}}});
+    CharacterController3d* pc = s.Land({4, 0.05f, 0});  // inside, but past half of it
     ASSERT_NE(pc, nullptr);
     s.w.tw().Frames(30);
     EXPECT_EQ(s.pilot.CurrentGoal(), Autopilot::Goal::Zone);
-    // Well in: half-way to the centre of an 8 m zone, then on to other things.
-    ASSERT_TRUE(s.w.Until([&] { return std::fabs(pc->GetTransform().Position().x) < 4.5f; }, 15));
-    s.w.tw().Seconds(0.5f);
-    EXPECT_NE(s.pilot.CurrentGoal(), Autopilot::Goal::Zone);
+    ASSERT_TRUE(s.w.Until([&] { return std::fabs(pc->GetTransform().Position().x) < 6 * 0.25f + 0.2f; }, 10));
 }
 
 TEST(Autopilot, StandsStillSoTheAimFiresAtAnEnemyInRange) {
