@@ -121,7 +121,9 @@ Autopilot::ZoneCall Autopilot::ZoneNeed(const engine::Vec3& pos) const {
     const engine::Vec3 c = zone->Center();
     const float d = std::sqrt(Flat2(pos, c));
     call.centre = {c.x, pos.y, c.z};
-    call.outside = d > r;
+    // Within half the margin of the edge counts as out: a shrinking zone would catch a
+    // fighter standing right on it.
+    call.outside = d > r - 0.5f * kZoneMargin;
     // Heads in from the margin; once running in, it goes on well inside, so it does
     // not dither at the edge. A small zone is kept to its inner half.
     const float enter = r > 2 * kZoneMargin ? r - kZoneMargin : 0.5f * r;
@@ -136,8 +138,9 @@ void Autopilot::Plan(engine::World& world, CharacterParameters& self, CharacterC
     _skips.erase(std::remove_if(_skips.begin(), _skips.end(), [now](const Skip& s) { return s.until <= now; }),
                  _skips.end());
 
-    // Outside the zone nothing else counts, a fight included: the zone hurts every
-    // 0.2 s. Near its edge it heads in too, unless there is a fight to stand for.
+    // Outside the zone (or at its very edge) nothing else counts, a fight included: the
+    // zone hurts every 0.2 s. Near its edge it heads in too, unless there is a fight to
+    // stand for.
     const ZoneCall zoneCall = ZoneNeed(pos);
     if (zoneCall.outside) {
         SetGoal(Goal::Zone, {}, zoneCall.centre, now);

@@ -5,7 +5,7 @@
 //
 // What it does, in this order each re-plan (every 0.25 s of game time):
 //   - nothing until the character has landed, or once it is dead or the match won;
-//   - outside the red zone: towards its centre, whatever else goes on;
+//   - outside the red zone or at its very edge: towards its centre, whatever else goes on;
 //   - an enemy in sight range: it stands (axes at rest) so the aim fires, for as long
 //     as the aim holds a target; when nothing is aimed after a short look, that enemy
 //     is passed over for a while;
@@ -63,7 +63,7 @@ private:
         double until;
     };
     struct ZoneCall {
-        bool outside = false;  // beyond the zone's radius: being hurt
+        bool outside = false;  // beyond the zone's edge, or within half the margin of it
         bool needed = false;   // past the point where it heads in
         engine::Vec3 centre{0};
     };
