@@ -7,6 +7,7 @@
 #include "engine/startup/Startup.h"
 
 // Physics layers of the content's characters (content/templates/characters.json).
+constexpr int kCharacterLayer = 8;  // a character's main capsule
 constexpr int kLimbLayer = 9;     // a ragdoll's limbs and the helmet
 constexpr int kPickupLayer = 10;  // the money a character leaves
 

@@ -10,8 +10,10 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
+#include "game/GameStartup.h"
 #include "game/ai/AimModule.h"
 #include "game/ai/HandApplyer.h"
 #include "game/core/CharacterParameters.h"
@@ -79,13 +81,21 @@ engine::Routine CharacterController3d::CheckForLanding() {
 
     float lastHeight = GetTransform().Position().y;
     int counter = kRestFrames;
+    // A fall starts slowly: its first frames, under the chute's drag, stay under the
+    // resting speed and would read as a landing in mid-air. Slow frames count once the
+    // fall has been seen, or while something is right under the feet.
+    bool fallSeen = false;
     for (;;) {
-        // The first measurement falls in the start frame itself, so it always counts.
+        // The first measurement falls in the start frame itself.
         const float h = GetTransform().Position().y;
         const float dt = engine::Time::DeltaTime();
         const float moved = std::fabs(h - lastHeight);
         const bool slow = dt > 0 ? moved / dt < kLandedSpeed : moved == 0;
-        counter = slow ? counter - 1 : kRestFrames;
+        if (!slow) fallSeen = true;
+        if (slow && !fallSeen && !OnGround())
+            counter = kRestFrames;
+        else
+            counter = slow ? counter - 1 : kRestFrames;
         lastHeight = h;
         co_await engine::Wait::EndOfFrame();
         if (counter <= 0) break;
@@ -110,6 +120,16 @@ engine::Routine CharacterController3d::CheckForLanding() {
     }
     if (Parachute* p = Para.Get()) p->Close();
     if (CameraController* rig = CamController.Get()) rig->MakeWalking();
+}
+
+bool CharacterController3d::OnGround() const {
+    auto* physics = GetWorld().GetService<engine::PhysicsWorld>();
+    if (!physics) return true;  // nothing to stand on or fall through: take it as resting
+    const engine::Vec3 feet = GetTransform().Position();
+    // From inside the capsule's foot down a little past it, against everything but
+    // characters, their limbs and what they drop.
+    const std::uint32_t notCharacters = ~((1u << kCharacterLayer) | (1u << kLimbLayer) | (1u << kPickupLayer));
+    return physics->Raycast(feet + engine::Vec3(0, 0.2f, 0), {0, -1, 0}, 0.45f, notCharacters).has_value();
 }
 
 void CharacterController3d::Update() {

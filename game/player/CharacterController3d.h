@@ -95,6 +95,8 @@ private:
     engine::Routine FovRecovery();
     engine::Routine SetWeaponCor(engine::Handle<WeaponController> wc, bool setRifle);
     engine::Routine AnimateWeaponCor(engine::ObjectRef weap);
+    // Something the character can stand on is right under its feet.
+    bool OnGround() const;
     engine::Vec2 ReadAndMove(float dt);
     void AimLogic(float h, float v, float dt);
     engine::Camera* Lens() const;

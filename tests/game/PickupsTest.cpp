@@ -122,6 +122,8 @@ TEST(Pickups, TheButtonHandsThatVeryWeaponToThePlayerAndTheGroundKeepsTheEffects
     s.Drops().AddGun(gun->Ref());
     s.w.tw().Frame();
     // Landed and holding its pistol: the landing's own mount would take the hand later.
+    // The landing wants ground under the feet.
+    s.w.Box({0, -0.5f, 0}, {100, 1, 100});
     CharacterController3d* controller = player->GetComponent<CharacterController3d>();
     ASSERT_TRUE(s.w.Until([&] { return controller->Landed(); }, 5));
     s.w.tw().Seconds(0.9f);

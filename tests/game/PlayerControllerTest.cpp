@@ -113,6 +113,23 @@ TEST(PlayerController, HangsUnderTheChuteUntilItRestsThenArmsAndFramesTheWalk) {
     EXPECT_NEAR(rig->Cam.Get()->farClip, rig->LandParams.ClippingPlane, 0.5f);
 }
 
+TEST(PlayerController, AFallThatStartsSlowlyIsNoLandingInMidAir) {
+    PlayerStage s;
+    CharacterController3d* pc = s.Player({0, 30, 0});
+    ASSERT_NE(pc, nullptr);
+    // Held still at the spawn socket for a few frames, as a character waiting to drop is:
+    // its slow frames must not read as resting on the ground.
+    auto* body = pc->Object().GetComponent<engine::Rigidbody>();
+    body->SetKinematic(true);
+    s.w.tw().Frames(10);
+    body->SetKinematic(false);
+    s.w.tw().Seconds(1.0f);
+    EXPECT_FALSE(pc->Landed());
+    EXPECT_FALSE(pc->Para.Get()->Closing());
+    ASSERT_TRUE(s.w.Until([&] { return pc->Landed(); }, 30));
+    EXPECT_LT(pc->GetTransform().Position().y, 0.2f);
+}
+
 TEST(PlayerController, AHeightStillChangingByHalfAMetreASecondIsNoLanding) {
     PlayerStage s;
     CharacterController3d* pc = s.Player({0, 0.05f, 0});
