@@ -83,7 +83,12 @@ bool Open(const WindowedOptions& o, Session& s, std::string& error) {
     }
     engine::World& world = *s.world;
     if (o.autopilot) world.AddSystem(&s.pilot);  // after input and the UI: its axes win
-    s.renderer = &world.EmplaceService<engine::Renderer>(world, s.window->IsGles());
+    // Shadows reach 45 m: past that the fog of the walking view (which starts half-way
+    // to its 110 m far clip) has taken most of them, and the shadow pass is the part of
+    // a frame a software rasteriser's one vertex thread spends most on.
+    engine::RendererConfig rc;
+    rc.shadowDistance = 45;
+    s.renderer = &world.EmplaceService<engine::Renderer>(world, s.window->IsGles(), rc);
     s.uiRenderer = std::make_unique<engine::UiRenderer>();
     if (!s.uiRenderer->Init(s.window->IsGles(), error)) return false;
     engine::UiRenderer* ui = s.uiRenderer.get();
