@@ -66,7 +66,6 @@ void CameraController::MakeWalking() {
 }
 
 void CameraController::StopEndGame() {
-    _winPose = true;
     _framing = Framing::Win;
     MoveTo(WinParams, 1.0f, false);
 }

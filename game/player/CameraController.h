@@ -42,7 +42,7 @@ public:
 
     // The camera's own transform, or null when the rig has none.
     engine::Transform* CameraTransform() const;
-    bool InWinPose() const { return _winPose; }
+    bool InWinPose() const { return _framing == Framing::Win; }
 
     enum class Framing { Air, Walk, Win };
     Framing CurrentFraming() const { return _framing; }
@@ -53,7 +53,6 @@ public:
 private:
     void MoveTo(const CameraParameters& params, float duration, bool clip);
 
-    bool _winPose = false;
     Framing _framing = Framing::Air;
     double _settledAt = 0;  // game time the last transition's tweens end
 };

@@ -35,11 +35,6 @@ public:
         w.world().AddSystem(&input);
         w.world().SetService(&input);
         w.world().AddSystem(&pilot);
-        w.tw().AddTemplate(R"({"name": "Target", "layer": 8,
-            "components": [
-              {"type": "CapsuleCollider", "Radius": 0.35, "Height": 1.8, "Center": [0, 0.9, 0]},
-              {"type": "CharacterParameters", "IsEnemy": true, "CheckVisibilitySockets": ["Chest"]}],
-            "children": [{"name": "Chest", "position": [0, 1.3, 0]}]})");
     }
     ~PilotStage() {
         w.world().RemoveSystem(&pilot);
@@ -80,7 +75,7 @@ TEST(Autopilot, RunsIntoTheZoneFromOutsideItEvenPastAnEnemy) {
     CharacterController3d* pc = s.Land({40, 0.05f, 0});
     ASSERT_NE(pc, nullptr);
     // An enemy in sight, out there with it: the zone comes first.
-    ASSERT_NE(s.w.Spawn("Target", {40, 0, 9}, 180), nullptr);
+    ASSERT_NE(s.w.Spawn("TestTarget", {40, 0, 9}, 180), nullptr);
     s.w.tw().Frames(30);
     EXPECT_EQ(s.pilot.CurrentGoal(), Autopilot::Goal::Zone);
     EXPECT_FALSE(pc->Firing());
@@ -104,7 +99,7 @@ TEST(Autopilot, StandsStillSoTheAimFiresAtAnEnemyInRange) {
     CharacterController3d* pc = s.Land();
     ASSERT_NE(pc, nullptr);
     s.w.tw().Seconds(1);  // armed
-    ASSERT_NE(s.w.Spawn("Target", {3, 0, 9}, 180), nullptr);
+    ASSERT_NE(s.w.Spawn("TestTarget", {3, 0, 9}, 180), nullptr);
     ASSERT_TRUE(s.w.Until([&] { return pc->Firing(); }, 3));
     EXPECT_EQ(s.pilot.CurrentGoal(), Autopilot::Goal::Fight);
     EXPECT_EQ(s.pilot.Axes(), engine::Vec2(0));

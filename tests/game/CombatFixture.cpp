@@ -109,6 +109,11 @@ CombatWorld::CombatWorld(CombatOptions options)
     _tw.AddTemplate(Effect("TestBlood").dump());
     _tw.AddTemplate(CharacterTemplate("TestDummy", true).dump());
     _tw.AddTemplate(CharacterTemplate("TestPlayer", false).dump());
+    _tw.AddTemplate(R"({"name": "TestTarget", "layer": 8,
+        "components": [
+          {"type": "CapsuleCollider", "Radius": 0.35, "Height": 1.8, "Center": [0, 0.9, 0]},
+          {"type": "CharacterParameters", "IsEnemy": true, "CheckVisibilitySockets": ["Chest"]}],
+        "children": [{"name": "Chest", "position": [0, 1.3, 0]}]})");
 
     _tw->LoadSceneNow("Startup");
     _tw.AddScene(SceneJson(options));

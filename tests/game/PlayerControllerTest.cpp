@@ -31,12 +31,6 @@ public:
         w.Box({0, -0.5f, 0}, {60, 1, 60});
         w.world().AddSystem(&input);
         w.world().SetService(&input);
-        // A standing enemy the aim can see: a capsule with one sight socket.
-        w.tw().AddTemplate(R"({"name": "Target", "layer": 8,
-            "components": [
-              {"type": "CapsuleCollider", "Radius": 0.35, "Height": 1.8, "Center": [0, 0.9, 0]},
-              {"type": "CharacterParameters", "IsEnemy": true, "CheckVisibilitySockets": ["Chest"]}],
-            "children": [{"name": "Chest", "position": [0, 1.3, 0]}]})");
     }
     ~PlayerStage() {
         w.world().RemoveSystem(&input);
@@ -187,7 +181,7 @@ TEST(PlayerController, FiresWhileStandingWithATargetAndStopsWhenMoving) {
         CharacterController3d* pc = s.LandedPlayer();
         ASSERT_NE(pc, nullptr);
         // A target 8 m ahead, in range and in view.
-        CharacterParameters* enemy = s.w.Spawn("Target", {0, 0, 8}, 180);
+        CharacterParameters* enemy = s.w.Spawn("TestTarget", {0, 0, 8}, 180);
         ASSERT_NE(enemy, nullptr);
         s.w.tw().Seconds(0.5f);
         EXPECT_TRUE(pc->Firing()) << "standing still with a target";
@@ -206,7 +200,7 @@ TEST(PlayerController, KeepsFiringFourTenthsOfASecondAfterLosingTheTarget) {
     PlayerStage s;
     CharacterController3d* pc = s.LandedPlayer();
     ASSERT_NE(pc, nullptr);
-    CharacterParameters* enemy = s.w.Spawn("Target", {0, 0, 8}, 180);
+    CharacterParameters* enemy = s.w.Spawn("TestTarget", {0, 0, 8}, 180);
     ASSERT_TRUE(s.w.Until([&] { return pc->Firing(); }, 2));
     // The target goes out of range: the aim module drops it after its grace time,
     // then the fire lasts MAX_NOT_AIMED_TIME more.
