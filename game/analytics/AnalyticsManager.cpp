@@ -8,3 +8,6 @@ void AnalyticsManager::LogDesignEventTop(int topPlace) {
 }
 void AnalyticsManager::LogByZoneDeath() { _events.push_back("DeathByZone"); }
 void AnalyticsManager::LogByEnemyDeath() { _events.push_back("DeathByEnemy"); }
+void AnalyticsManager::LogEvent(const std::string& key, int count) {
+    _events.push_back(key + ":" + std::to_string(count));
+}

@@ -11,6 +11,8 @@ class AnalyticsManager : public Singleton<AnalyticsManager> {
 public:
     COMPONENT_TYPE("AnalyticsManager")
 
+    // Design event key:count.
+    void LogEvent(const std::string& key, int count);
     void LogProgressionStartEvent();
     void LogProgressionWinEvent();
     void LogProgressionLoseEvent();

@@ -1,21 +1,48 @@
-// Owns the one player record in memory. For now a new record is made when the
-// manager is created; loading and saving it in the preference store come with the
-// front-end work.
+// Owns the one player record: loads it from the preference store when created (a new
+// record on the first run), tells listeners it is ready, and writes it back on request.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/FieldReader.h"
 #include "game/core/Singleton.h"
 #include "game/frontend/DataModel.h"
 
 namespace DataModule {
 
+// Game-balance settings, set on the scene object; not saved.
+struct BalanceModel {
+    int ExperiencePerLevel = 500;  // experience needed for one level
+};
+
 class DataManager : public Singleton<DataManager> {
 public:
     COMPONENT_TYPE("DataModule.DataManager")
+    void Read(engine::FieldReader& r) override;
 
-    // Replaces the base hook: the manager is found by the scene look-up.
+    // Replaces the base hook (the manager is found by the scene look-up): loads the record.
     void Awake() override;
 
     DataModel Data;
+    BalanceModel Balance;
+
+    // Writes Data to the store and flushes it to disk at once.
+    void SaveData();
+    // Called once the record is in memory; listeners added after that are not called
+    // for that load.
+    void AddOnLoadedListener(std::function<void()> act);
+    // Marks the tutorial passed and saves.
+    void PassedTutorial();
+    bool Loaded() const { return _loaded; }
+
+private:
+    void LoadData();
+
+    std::string _dataKey = "UserData";
+    std::vector<std::function<void()>> _onLoaded;
+    bool _loaded = false;
 };
 
 }  // namespace DataModule

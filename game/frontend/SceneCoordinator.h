@@ -1,0 +1,46 @@
+// Loads the content scenes behind the loading screen: the lobby once the player record
+// is ready, then the battle or the tutorial on request. Lives for the whole run.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Content.h"
+#include "engine/core/Routine.h"
+#include "game/core/Singleton.h"
+
+namespace engine {
+class SceneLoad;
+}
+namespace DataModule {
+class DataManager;
+}
+class LoaderIdle;
+
+class SceneCoordinator : public Singleton<SceneCoordinator> {
+public:
+    COMPONENT_TYPE("SceneCoordinator")
+    void Read(engine::FieldReader& r) override;
+
+    // Replaces the base hook: shows the loading screen and waits for the record.
+    void Awake() override;
+
+    void TurnOnLobby();
+    void TurnOnBattle();
+    void TurnOnTutorial();
+
+    // The load in flight or the last one; null before the first.
+    const engine::SceneLoad* CurrentLoad() const { return _load.get(); }
+    LoaderIdle* Loader() const { return _loader.Get(); }
+
+private:
+    void OnLoaded();
+    engine::Routine LoadRoutine(std::string scene, float finalPause);
+
+    engine::Handle<LoaderIdle> _loader;
+    engine::Handle<DataModule::DataManager> _data;
+    std::string _lobbyScene = "Lobby";
+    std::string _battleScene = "VuzoruVaredoRozo";
+    std::string _tutScene = "TutorialScene";
+    std::shared_ptr<engine::SceneLoad> _load;
+};
