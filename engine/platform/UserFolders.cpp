@@ -68,6 +68,15 @@ std::string DataFolder() {
     return data + "/battle";
 }
 
+std::string StateFolder() {
+    std::string state = Env("XDG_STATE_HOME");
+    if (state.empty()) {
+        const std::string home = Home();
+        state = home.empty() ? std::string(".") : home + "/.local/state";
+    }
+    return state + "/battle";
+}
+
 std::string ScreenshotFolder() {
     std::string dir = PicturesFolder();
     if (dir.empty()) dir = DataFolder() + "/screenshots";

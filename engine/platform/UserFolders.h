@@ -11,6 +11,9 @@ namespace engine {
 std::string PicturesFolder();
 // The game's data folder: $XDG_DATA_HOME/battle, else ~/.local/share/battle. Not created.
 std::string DataFolder();
+// The game's state folder (logs and records that are not the user's data):
+// $XDG_STATE_HOME/battle, else ~/.local/state/battle. Not created.
+std::string StateFolder();
 // Where screenshots go: the pictures folder, else the data folder's "screenshots";
 // created when missing. Empty (logged) when it cannot be.
 std::string ScreenshotFolder();

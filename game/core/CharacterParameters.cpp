@@ -145,7 +145,9 @@ void CharacterParameters::MakeDamage(float val, const Vec3& hitPos, BulletContro
     }
 
     CharacterParameters* attacker = bc ? bc->Char.Get() : nullptr;
-    if (!IsEnemy && attacker) {
+    // One's own blast is nobody's kill: no credit, no money, no arrow pointing at oneself.
+    const bool ownBlast = attacker == this;
+    if (!IsEnemy && attacker && !ownBlast) {
         const Vec3 to = attacker->GetTransform().Position() - GetTransform().Position();
         const Vec3 forward = GetTransform().Forward();
         // The arrow turns counter-clockwise from straight up: towards a shooter on the
@@ -166,11 +168,12 @@ void CharacterParameters::MakeDamage(float val, const Vec3& hitPos, BulletContro
         DeathInfo.place = static_cast<int>(roster->Characters.size());
 
     if (attacker) {
-        ++attacker->Kills;
+        if (!ownBlast) ++attacker->Kills;
         UI::UIManager* ui = UI::UIManager::Instance();
+        // An own blast's line has no killer: the weapon and the one it took.
         if (auto* feed = ui ? ui->DeathBar.Get() : nullptr)
-            feed->ShowBar(attacker->CharacterName, CharacterName, bc->GetWeapon(), WeaponColor::None,
-                          !attacker->IsEnemy, !IsEnemy);
+            feed->ShowBar(ownBlast ? std::string() : attacker->CharacterName, CharacterName, bc->GetWeapon(),
+                          WeaponColor::None, !ownBlast && !attacker->IsEnemy, !IsEnemy);
     }
     if (engine::Collider* main = Object().GetComponent<engine::Collider>()) main->SetEnabled(false);
     if (auto* bot = Object().GetComponent<AIModule::EnemyController>()) {
@@ -206,14 +209,17 @@ void CharacterParameters::MakeDamage(float val, const Vec3& hitPos, BulletContro
     }
     if (engine::SceneObject* o = OnDeathActivator.Get()) o->SetActive(true);
 
-    if (!IsEnemy) {
+    // A player who dies in the blast that already won the match has its result: no
+    // cause of death is sent and no loss follows.
+    GameManager* gm = IsEnemy ? nullptr : GameManager::Instance();
+    if (!IsEnemy && !(gm && gm->Ended())) {
         if (auto* analytics = AnalyticsManager::Instance()) {
             if (bc)
                 analytics->LogByEnemyDeath();
             else
                 analytics->LogByZoneDeath();
         }
-        if (GameManager* gm = GameManager::Instance()) gm->Lose();
+        if (gm) gm->Lose();
     }
     death = true;
     StartRoutine(FreeRagdoll());

@@ -54,7 +54,8 @@ public:
     engine::Handle<engine::Rigidbody> _mainRig;
     engine::Handle<engine::Collider> _mainCollider;
 
-    // How it died, for reports: the killer (none for the zone), the weapon kind
+    // How it died, for reports: the killer (itself for its own blast, which credits
+    // no kill; none for the zone), the weapon kind
     // (RedZone for the zone), the game clock and the place it finished in.
     struct DeathRecord {
         engine::Handle<CharacterParameters> killer;

@@ -38,7 +38,18 @@ void GameManager::Start() {
     if (auto* analytics = AnalyticsManager::Instance()) analytics->LogProgressionStartEvent();
 }
 
+bool GameManager::End(Result result) {
+    if (_result != Result::None) {
+        Log::Message(Str("The match has ended in a ", _result == Result::Won ? "win" : "loss", "; the later ",
+                         result == Result::Won ? "win" : "loss", " is ignored"));
+        return false;
+    }
+    _result = result;
+    return true;
+}
+
 void GameManager::Win() {
+    if (!End(Result::Won)) return;
     Log::Message("Showing win!");
     CharactersManager* roster = CharactersManager::Instance();
     CharacterParameters* player = roster ? roster->Player.Get() : nullptr;
@@ -66,6 +77,7 @@ void GameManager::Win() {
 }
 
 void GameManager::Lose() {
+    if (!End(Result::Lost)) return;
     CharactersManager* roster = CharactersManager::Instance();
     CharacterParameters* player = roster ? roster->Player.Get() : nullptr;
     const int kills = player ? player->Kills : 0;

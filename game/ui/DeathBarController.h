@@ -5,7 +5,8 @@
 //
 // A burst of kills (early in a match many come in a second) would run the stack down
 // the screen: while more than MaxShown entries stand at full size, the oldest of them
-// starts shrinking at once. Zone deaths carry no shooter and add no entry.
+// starts shrinking at once. Zone deaths carry no shooter and add no entry. A death by
+// one's own blast is an entry without a killer: the weapon and the victim only.
 #pragma once
 
 #include <string>
@@ -36,7 +37,7 @@ public:
 
     // The picture of the first row of this kind, whatever its colour; else the default.
     const std::string& GetSprite(WeaponName weap) const { return FindSpriteByKind(_sprites, weap, _default); }
-    // `color` is not read.
+    // `color` is not read. An empty killerName is a death by the victim's own blast.
     void ShowBar(const std::string& killerName, const std::string& deathName, WeaponName weap,
                  WeaponColor color, bool killerPlayer, bool deathPlayer);
 

@@ -21,6 +21,7 @@ void DeathBarItemController::InitItem(const std::string& killer, const std::stri
     if (engine::Text* t = _killerLabel.Get()) {
         t->text = killer;
         t->color = killerPlayer ? _playerCol : _enemyCol;
+        t->Object().SetActive(!killer.empty());
     }
     if (engine::Text* t = _deathLabel.Get()) {
         t->text = target;

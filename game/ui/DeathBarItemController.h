@@ -1,5 +1,6 @@
 // One kill-feed entry: the killer's name, the weapon's picture and the victim's name,
-// the player's names tinted apart from the bots'. Once started it stays `lifeTime`
+// the player's names tinted apart from the bots'. Without a killer (an own blast) the
+// killer's label is hidden and the entry reads as the weapon and its victim. Once started it stays `lifeTime`
 // seconds of game time, then shrinks by 2 a second (about 0.45 s from full size) and
 // destroys its object.
 #pragma once

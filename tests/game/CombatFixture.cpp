@@ -4,7 +4,7 @@
 
 #include "engine/core/Pool.h"
 #include "engine/physics/Physics.h"
-#include "game/analytics/AnalyticsManager.h"
+#include "game/analytics/RecordingSink.h"
 #include "game/core/CharactersManager.h"
 #include "game/core/UIManager.h"
 #include "game/player/CharacterController3d.h"
@@ -83,14 +83,15 @@ std::string SceneJson(const CombatOptions& o) {
            {"components", {{{"type", "Camera"}}}}},
           {{"template", "MatchInterface"},
            {"name", "Canvas"},
-           {"children", {{{"name", "LosePanel"}, {"components", {{{"type", "LosePanel"}}}}}}}}}}};
+           {"children", {{{"template", "ResultsPanel"}, {"name", "LosePanel"}}}}}}}};
     return scene.dump();
 }
 
 }  // namespace
 
 CombatWorld::CombatWorld(CombatOptions options)
-    : _tw(testing_support::TestWorldOptions{.frameTime = options.frameTime, .seed = options.seed, .withPhysics = true}) {
+    : _tw(testing_support::TestWorldOptions{.frameTime = options.frameTime, .seed = options.seed, .withPhysics = true}),
+      _analytics(&InstallRecordingSink(_tw.world())) {
     physics().SetGravity(engine::Vec3(0));
     // In a match the ragdoll colliders are off before the first physics step; here
     // characters are made between frames, so keep a ragdoll from shoving its capsule.
@@ -183,7 +184,6 @@ std::vector<float> CombatWorld::Arrows() {
     return out;
 }
 UI::DeathBar::DeathBarController& CombatWorld::Feed() { return *UI::UIManager::Instance()->DeathBar.Get(); }
-const std::vector<std::string>& CombatWorld::Events() { return AnalyticsManager::Instance()->Events(); }
 
 std::string ShooterJson(const std::string& name, const json& gunFields, const json& gunChildren) {
     json gun = {{"type", "WeaponController"},

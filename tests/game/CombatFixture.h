@@ -16,6 +16,7 @@
 
 class BulletController;
 class HUD;
+class RecordingSink;
 class WeaponController;
 class CharacterController3d;
 namespace UI::DeathBar {
@@ -84,10 +85,12 @@ public:
     // from straight up, in the order shown.
     std::vector<float> Arrows();
     UI::DeathBar::DeathBarController& Feed();
-    const std::vector<std::string>& Events();
+    // Every analytics event so far, in order.
+    RecordingSink& Analytics() { return *_analytics; }
 
 private:
     testing_support::TestWorld _tw;
+    RecordingSink* _analytics;  // owned by the World
 };
 
 // A projectile that never flies, owned by `shooter`, in any world.

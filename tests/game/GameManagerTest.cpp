@@ -2,7 +2,7 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/Log.h"
-#include "game/analytics/AnalyticsManager.h"
+#include "game/analytics/RecordingSink.h"
 #include "game/core/RedZoneController.h"
 #include "game/frontend/DataManager.h"
 #include "game/frontend/LosePanel.h"
@@ -14,24 +14,28 @@ using testing_support::MatchFixture;
 using testing_support::MatchOptions;
 
 namespace {
+using Lines = std::vector<std::string>;
 LosePanel& Panel() { return *GameManager::Instance()->EndPanel.Get(); }
-const std::vector<std::string>& Events() { return AnalyticsManager::Instance()->Events(); }
+// The record counts 11 matches before this one: the events carry 12.
+void TwelfthMatch() { DataModule::DataManager::Instance()->Data.GameStreak = 11; }
 }  // namespace
 
 TEST(GameManager, MatchStartCountsTheMatchAndStartsTheClock) {
     MatchFixture m;
     m.world().SetTimeScale(0.25f);
-    const int streak = DataModule::DataManager::Instance()->Data.GameStreak;
+    TwelfthMatch();
     m.tw().Frame();
-    EXPECT_EQ(DataModule::DataManager::Instance()->Data.GameStreak, streak + 1);
+    EXPECT_EQ(DataModule::DataManager::Instance()->Data.GameStreak, 12);
     EXPECT_FLOAT_EQ(m.world().GetClock().timeScale, 1.0f);
     EXPECT_FALSE(m.game().Vol->Enabled());
-    EXPECT_EQ(Events(), std::vector<std::string>{"ProgressionStart"});
+    EXPECT_EQ(m.analytics().Described(), Lines{"progression start 12"});
+    EXPECT_EQ(m.analytics().InitialiseCount(), 1);
     EXPECT_FLOAT_EQ(m.game().StartTime(), static_cast<float>(m.world().GetClock().gameTime));
 }
 
 TEST(GameManager, PlayerDyingWithFiveBotsLeftIsSixth) {
     MatchFixture m(MatchOptions{.sockets = 11});
+    TwelfthMatch();
     m.tw().Frame();
     // The player stands by: its pistol would take bots of the count otherwise.
     m.player()->Object().GetComponent<CharacterController3d>()->SetEnabled(false);
@@ -45,7 +49,8 @@ TEST(GameManager, PlayerDyingWithFiveBotsLeftIsSixth) {
 
     // The interface hides at once; the analytics follow the hiding.
     EXPECT_FALSE(m.world().Find("Canvas")->GetTransform().Find("HUD")->Object().ActiveSelf());
-    EXPECT_EQ(Events(), (std::vector<std::string>{"ProgressionStart", "Top:6", "ProgressionLose"}));
+    EXPECT_EQ(m.analytics().Described(),
+              (Lines{"progression start 12", "design 6_10_place:12", "progression fail 12"}));
     m.tw().Seconds(2.9f);
     EXPECT_EQ(Panel().ShownCount(), 0);
     m.tw().Seconds(0.2f);
@@ -57,6 +62,7 @@ TEST(GameManager, PlayerDyingWithFiveBotsLeftIsSixth) {
 
 TEST(GameManager, OutlivingTheLastBotWinsAndFreezesBeforeTheWait) {
     MatchFixture m(MatchOptions{.sockets = 3});
+    TwelfthMatch();
     m.tw().Frame();
     m.tw().Seconds(1);
     for (auto* b : m.LivingBots()) m.Kill(b);
@@ -66,7 +72,8 @@ TEST(GameManager, OutlivingTheLastBotWinsAndFreezesBeforeTheWait) {
     EXPECT_EQ(p->Anim->TriggerCount("dance"), 1);
     EXPECT_TRUE(p->Object().GetComponentInChildren<CameraController>()->InWinPose());
     EXPECT_TRUE(p->Object().GetComponent<CharacterController3d>()->EndGameBlocked());
-    EXPECT_EQ(Events(), (std::vector<std::string>{"ProgressionStart", "Top:1", "ProgressionWin"}));
+    EXPECT_EQ(m.analytics().Described(),
+              (Lines{"progression start 12", "design 1_place:12", "progression complete 12"}));
     EXPECT_EQ(Panel().ShownCount(), 0);
 
     m.tw().Seconds(3.05f);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/analytics/RecordingSink.h"
+
 namespace testing_support {
 
 std::string MatchSceneJson(const MatchOptions& o) {
@@ -37,12 +39,12 @@ std::string MatchSceneJson(const MatchOptions& o) {
           {{"name", "Sockets"}, {"children", sockets}},
           {{"template", "MatchInterface"},
            {"name", "Canvas"},
-           {"children", {{{"name", "LosePanel"}, {"components", {{{"type", "LosePanel"}}}}}}}}}}};
+           {"children", {{{"template", "ResultsPanel"}, {"name", "LosePanel"}}}}}}}};
     return scene.dump();
 }
 
 MatchFixture::MatchFixture(MatchOptions options)
-    : _tw(TestWorldOptions{.seed = options.seed, .withPhysics = true}) {
+    : _tw(TestWorldOptions{.seed = options.seed, .withPhysics = true}), _analytics(&InstallRecordingSink(_tw.world())) {
     _tw.world().LoadSceneNow("Startup");
     _tw.AddScene(MatchSceneJson(options));
     _tw.world().LoadSceneNow("TestMatch");

@@ -10,6 +10,8 @@
 #include "game/core/GameManager.h"
 #include "tests/support/TestWorld.h"
 
+class RecordingSink;
+
 namespace testing_support {
 
 struct MatchOptions {
@@ -36,9 +38,12 @@ public:
     // Reports a death the way the vitals do: the roster first, then, for the player,
     // the loss.
     void Kill(CharacterParameters* c);
+    // Every analytics event of the match, in order.
+    RecordingSink& analytics() { return *_analytics; }
 
 private:
     TestWorld _tw;
+    RecordingSink* _analytics;  // owned by the World
 };
 
 }  // namespace testing_support

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Material.h"
-#include "game/analytics/AnalyticsManager.h"
+#include "game/analytics/RecordingSink.h"
 #include "game/core/CharactersManager.h"
 #include "game/core/RedZoneController.h"
 #include "game/core/RedZoneView.h"
@@ -256,8 +256,8 @@ TEST(RedZone, ThePlayerCaughtOutsideDiesByTheZoneAndLoses) {
     const double diedAt = m.world().GetClock().gameTime - m.game().StartTime();
     EXPECT_GT(diedAt, 20);
     EXPECT_LT(diedAt, 31);
-    EXPECT_EQ(AnalyticsManager::Instance()->Events(),
-              (std::vector<std::string>{"ProgressionStart", "DeathByZone", "Top:4", "ProgressionLose"}));
+    EXPECT_EQ(m.analytics().Described(), (std::vector<std::string>{"progression start 1", "design death_by_zone:1",
+                                                                    "design 2_5_place:1", "progression fail 1"}));
     EXPECT_TRUE(feed->Lines().empty());
     for (CharacterParameters* b : m.LivingBots()) EXPECT_EQ(b->Kills, 0);
     m.tw().Seconds(3.1f);

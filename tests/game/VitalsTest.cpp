@@ -10,7 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "game/ai/AimModule.h"
 #include "game/ai/EnemyController.h"
-#include "game/analytics/AnalyticsManager.h"
+#include "game/analytics/RecordingSink.h"
 #include "game/core/CharactersManager.h"
 #include "game/core/UIManager.h"
 #include "game/frontend/DataManager.h"
@@ -288,9 +288,9 @@ TEST(Vitals, ThePlayersDeathIsReportedByCauseThenLosesTheMatch) {
         const char* event;
     };
     const Case cases[] = {
-        {"a bot's shot", By::Bot, "DeathByEnemy"},
-        {"a shot whose shooter is gone", By::UnknownShooter, "DeathByEnemy"},
-        {"the zone", By::Zone, "DeathByZone"},
+        {"a bot's shot", By::Bot, "death_by_enemy:1"},
+        {"a shot whose shooter is gone", By::UnknownShooter, "death_by_enemy:1"},
+        {"the zone", By::Zone, "death_by_zone:1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,8 +303,8 @@ TEST(Vitals, ThePlayersDeathIsReportedByCauseThenLosesTheMatch) {
         p->MakeDamage(150, Vec3(0), bc);
         p->MakeDamage(150, Vec3(0), bc);
         // Off the roster before the loss is counted: three bots left make it fourth.
-        EXPECT_EQ(AnalyticsManager::Instance()->Events(),
-                  (std::vector<std::string>{"ProgressionStart", c.event, "Top:4", "ProgressionLose"}));
+        EXPECT_EQ(m.analytics().Ids(), (std::vector<std::string>{"1", c.event, "2_5_place:1", "1"}));
+        EXPECT_EQ(m.analytics().Events().back().status, ProgressionStatus::Fail);
         m.tw().Seconds(3.1f);
         LosePanel& panel = *m.game().EndPanel.Get();
         ASSERT_EQ(panel.ShownCount(), 1);
