@@ -20,6 +20,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/nav/NavigationService.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/UserFolders.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
@@ -27,6 +28,7 @@
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameStartup.h"
+#include "game/analytics/EventLogSink.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
 #include "game/player/Autopilot.h"
@@ -77,6 +79,9 @@ bool Open(const WindowedOptions& o, Session& s, std::string& error) {
     options.input = true;
     options.ui = true;
     s.world = StartGameWorld(options);
+    // A played match keeps its analytics in the user's state folder; scripted and
+    // headless runs (tests, sweeps) send theirs to the log only.
+    if (o.script.empty()) InstallEventLog(*s.world, engine::StateFolder());
     if (!s.world->ContentFailure().empty()) {
         error = "the content is broken (see above)";
         return false;

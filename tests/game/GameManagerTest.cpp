@@ -8,10 +8,13 @@
 #include "game/frontend/LosePanel.h"
 #include "game/player/CameraController.h"
 #include "game/player/CharacterController3d.h"
+#include "game/weapons/BulletController.h"
+#include "tests/game/CombatFixture.h"
 #include "tests/game/MatchFixture.h"
 
 using testing_support::MatchFixture;
 using testing_support::MatchOptions;
+using engine::Vec3;
 
 namespace {
 using Lines = std::vector<std::string>;
@@ -120,4 +123,79 @@ TEST(GameManager, MissingResultsPanelIsLoggedNotACrash) {
     m.Kill(m.player());
     m.tw().Seconds(3.1f);
     EXPECT_TRUE(log.Contains("There is no results panel", engine::LogLevel::Error));
+}
+
+// One blast can take the last bot and the player in the same frame; their deaths then
+// come one after the other, in the blast's order. The first result stands: one
+// result sent, one wait, one panel, one payment.
+TEST(GameManager, TheLastBotAndThePlayerDyingInOneFrameEndTheMatchOnce) {
+    const struct {
+        const char* name;
+        bool botFirst;
+        GameManager::Result result;
+        int place, kills;
+        Lines events;
+    } cases[] = {
+        {"the bot's death first: a win", true, GameManager::Result::Won, 1, 1,
+         {"progression start 12", "design 1_place:12", "progression complete 12"}},
+        // The bot is still on the roster when the player goes: second. Its kill comes
+        // after the loss was counted.
+        {"the player's death first: a loss", false, GameManager::Result::Lost, 2, 0,
+         {"progression start 12", "design death_by_enemy:12", "design 2_5_place:12", "progression fail 12"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchFixture m(MatchOptions{.sockets = 2});
+        TwelfthMatch();
+        m.tw().Frame();
+        m.tw().Seconds(2);
+        CharacterParameters* player = m.player();
+        CharacterParameters* bot = m.LivingBots().at(0);
+        BulletController* playersRocket = combat_tests::StandInProjectile(m.world(), player, WeaponName::RPG);
+        BulletController* botsRocket = combat_tests::StandInProjectile(m.world(), bot, WeaponName::RPG);
+        int& money = DataModule::DataManager::Instance()->Data.Money;
+        const int before = money;
+        engine::LogCapture log;
+
+        // Both in one frame, as the blast's loop deals them.
+        if (c.botFirst) {
+            bot->MakeDamage(500, Vec3(0), playersRocket);
+            player->MakeDamage(500, Vec3(0), botsRocket);
+        } else {
+            player->MakeDamage(500, Vec3(0), botsRocket);
+            bot->MakeDamage(500, Vec3(0), playersRocket);
+        }
+        ASSERT_TRUE(player->death && bot->death);
+        EXPECT_EQ(m.game().MatchResult(), c.result);
+        EXPECT_EQ(m.analytics().Described(), c.events);
+        int wins = 0;
+        for (const auto& l : log.Lines()) wins += l.text == "Showing win!";
+        EXPECT_EQ(wins, c.botFirst ? 1 : 0);
+
+        m.tw().Seconds(3.1f);
+        ASSERT_EQ(Panel().ShownCount(), 1) << "one wait, one panel";
+        EXPECT_EQ(Panel().LastShown().aliveCharacters, c.place);
+        EXPECT_EQ(Panel().LastShown().killedCount, c.kills);
+        const int earned = LosePanel::CalculateLifeTimeMoney(static_cast<int>(Panel().LastShown().lifeTime)) +
+                           LosePanel::CalculateKillMoney(c.kills);
+        EXPECT_EQ(money - before, earned) << "paid once";
+        m.tw().Seconds(5);
+        EXPECT_EQ(Panel().ShownCount(), 1);
+        EXPECT_EQ(money - before, earned);
+    }
+}
+
+TEST(GameManager, ALaterEndOfEitherKindIsIgnored) {
+    MatchFixture m(MatchOptions{.sockets = 3});
+    m.tw().Frame();
+    m.Kill(m.player());
+    engine::LogCapture log;
+    m.game().Win();
+    m.game().Lose();
+    EXPECT_EQ(m.game().MatchResult(), GameManager::Result::Lost);
+    EXPECT_TRUE(log.Contains("ended in a loss; the later win is ignored"));
+    EXPECT_FALSE(log.Contains("Showing win!"));
+    EXPECT_EQ(m.analytics().Events().size(), 3u);  // start, place, fail
+    m.tw().Seconds(3.1f);
+    EXPECT_EQ(Panel().ShownCount(), 1);
 }

@@ -8,6 +8,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/Text.h"
 #include "game/ai/AimModule.h"
 #include "game/ai/EnemyController.h"
 #include "game/analytics/RecordingSink.h"
@@ -16,6 +17,7 @@
 #include "game/frontend/DataManager.h"
 #include "game/frontend/LosePanel.h"
 #include "game/ui/DeathBarController.h"
+#include "game/ui/DeathBarItemController.h"
 #include "game/ui/HUD.h"
 #include "game/ui/PlayerBarController.h"
 #include "game/weapons/BulletController.h"
@@ -329,4 +331,76 @@ TEST(Vitals, KillingTheLastBotTwiceWinsOnceAndCountsTheKill) {
     // The kill was credited before the roster declared the win.
     EXPECT_EQ(panel.LastShown().killedCount, 1);
     EXPECT_EQ(panel.LastShown().aliveCharacters, 1);
+}
+
+namespace {
+
+void AddTestMissile(CombatWorld& w) {
+    w.tw().AddTemplate(R"({"name": "OwnBlastMissile", "components": [{"type": "StandartMissile",
+        "MoveSpeed": 40, "Velocity": 40, "LifeTime": 4, "HitDamage": 120, "Explosion": "OwnBlastBoom"}]})");
+    w.tw().AddTemplate(R"({"name": "OwnBlastBoom", "components": [{"type": "AutoDespawner", "LifeTime": 1}]})");
+}
+
+}  // namespace
+
+// A rocket fired at a wall too close: the blast takes a bot beside the shooter and the
+// shooter itself. The bot is the shooter's kill; the shooter's own death is nobody's.
+TEST(Vitals, DyingInOnesOwnBlastIsNoKill) {
+    for (const bool playerShoots : {false, true}) {
+        SCOPED_TRACE(playerShoots ? "the player's rocket" : "a bot's rocket");
+        CombatWorld w;
+        AddTestMissile(w);
+        CharacterParameters* shooter = w.Spawn(playerShoots ? "TestPlayer" : "TestDummy", {0, 0, 0});
+        CharacterParameters* beside = w.Spawn("TestDummy", {1.5f, 0, 1});
+        w.tw().Frame();
+        w.Box({0, 1, 3.5f}, {30, 4, 1});
+        w.Launch("OwnBlastMissile", {0, 1.3f, 0.5f}, {0, 0, 1}, shooter, WeaponName::RPG);
+        ASSERT_TRUE(w.Until([&] { return shooter->death && beside->death; }, 1));
+
+        EXPECT_EQ(shooter->Kills, 1) << "the one beside it, not itself";
+        EXPECT_EQ(beside->DeathInfo.killer.Get(), shooter);
+        EXPECT_EQ(shooter->DeathInfo.killer.Get(), shooter) << "reports still say whose blast it was";
+        EXPECT_EQ(shooter->DeathInfo.cause, WeaponName::RPG);
+        EXPECT_TRUE(w.Arrows().empty()) << "no arrow pointing at oneself";
+
+        // The feed: a kill line, and a line without a killer for the shooter.
+        const auto& lines = w.Feed().Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const auto own = std::find_if(lines.begin(), lines.end(),
+                                      [&](const auto& l) { return l.deathName == shooter->CharacterName; });
+        ASSERT_NE(own, lines.end());
+        EXPECT_EQ(own->killerName, "");
+        EXPECT_FALSE(own->killerPlayer);
+        EXPECT_EQ(own->deathPlayer, playerShoots);
+        EXPECT_EQ(own->weap, WeaponName::RPG);
+        const auto other = std::find_if(lines.begin(), lines.end(),
+                                        [&](const auto& l) { return l.deathName == beside->CharacterName; });
+        ASSERT_NE(other, lines.end());
+        EXPECT_EQ(other->killerName, shooter->CharacterName);
+
+        // Its entry on screen has no killer's name to show.
+        for (auto* entry : w.Feed().Entries()) {
+            const bool isOwn = entry->_deathLabel->text == shooter->CharacterName;
+            EXPECT_EQ(entry->_killerLabel->Object().ActiveSelf(), !isOwn) << entry->_deathLabel->text;
+        }
+    }
+}
+
+// The player who blows itself up loses as a death by a projectile, with no kill to pay.
+TEST(Vitals, ThePlayersOwnBlastPaysNoKill) {
+    testing_support::MatchFixture m(testing_support::MatchOptions{.sockets = 3});
+    m.tw().Frame();
+    CharacterParameters* p = m.player();
+    const int money = DataModule::DataManager::Instance()->Data.Money;
+    p->MakeDamage(500, Vec3(0), combat_tests::StandInProjectile(m.world(), p, WeaponName::RPG));
+    EXPECT_TRUE(p->death);
+    EXPECT_EQ(p->Kills, 0);
+    EXPECT_EQ(m.analytics().Ids(), (std::vector<std::string>{"1", "death_by_enemy:1", "2_5_place:1", "1"}));
+    m.tw().Seconds(3.1f);
+    LosePanel& panel = *m.game().EndPanel.Get();
+    ASSERT_EQ(panel.ShownCount(), 1);
+    EXPECT_EQ(panel.LastShown().killedCount, 0);
+    EXPECT_EQ(panel.LastShown().aliveCharacters, 3);
+    EXPECT_EQ(DataModule::DataManager::Instance()->Data.Money - money,
+              LosePanel::CalculateLifeTimeMoney(static_cast<int>(panel.LastShown().lifeTime)));
 }

@@ -491,5 +491,27 @@ TEST(UserFolders, ScreenshotsGoToThePicturesFolderOrTheDataFolder) {
     }
 }
 
+TEST(UserFolders, TheStateFolderIsXdgStateHomeElseUnderHome) {
+    const fs::path home = FreshFolder("state-home");
+    const struct {
+        const char* name;
+        std::optional<std::string> xdgState;
+        fs::path expected;
+    } cases[] = {
+        {"XDG_STATE_HOME set", (home / "st").string(), home / "st" / "battle"},
+        {"unset", std::nullopt, home / ".local/state/battle"},
+        {"empty counts as unset", std::string(), home / ".local/state/battle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv env;
+        env.Set("HOME", home.string());
+        env.Set("XDG_STATE_HOME", c.xdgState);
+        EXPECT_EQ(fs::path(engine::StateFolder()), c.expected);
+        EXPECT_FALSE(fs::exists(c.expected)) << "not created";
+    }
+    fs::remove_all(home);
+}
+
 }  // namespace
 }  // namespace ui_tests
