@@ -82,7 +82,7 @@ std::vector<Shown> RunCountUp(CountStage& s, float seconds) {
 TEST(Matchmaking, CountsFromAtMost41ToLaunchingThenAsksForTheBattleOnceASecondLater) {
     constexpr int kFull = GameManager::PLAYERS_COUNT;
     std::vector<int> starts;
-    for (std::uint64_t seed = 1; seed <= 24; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         CountStage s(seed);
         // The longest count-up: 36 steps of 0.7 s and the 1 s pause; then some more to
@@ -115,8 +115,10 @@ TEST(Matchmaking, CountsFromAtMost41ToLaunchingThenAsksForTheBattleOnceASecondLa
         ASSERT_EQ(s.launches.size(), 1u);
         EXPECT_NEAR(s.launches[0] - shown.back().at, 1.0, kFrame + 1e-4);
     }
-    // Over the seeds the start is drawn, not fixed.
-    EXPECT_GT(std::set<int>(starts.begin(), starts.end()).size(), 3u);
+    // Over the seeds the start is drawn from the whole range, both ends included.
+    EXPECT_EQ(*std::min_element(starts.begin(), starts.end()), 24);
+    EXPECT_EQ(*std::max_element(starts.begin(), starts.end()), 41);
+    EXPECT_EQ(std::set<int>(starts.begin(), starts.end()).size(), 18u);
 }
 
 TEST(Matchmaking, SameSeedSameCountUp) {
