@@ -54,6 +54,9 @@
 #include "game/items/PickingFx.h"
 #include "game/items/WeaponItem.h"
 #include "game/weapons/Armoury.h"
+#include "game/frontend/Lobby.h"
+#include "game/frontend/LoaderIdle.h"
+#include "game/frontend/LobbyLoaderIdle.h"
 
 namespace {
 template <class T>
@@ -114,6 +117,9 @@ void RegisterAll() {
     Add<ItemMarker>();
     Add<PauseMenu>();
     Add<UI::DeathBar::DeathBarItemController>();
+    Add<LoaderIdle>();
+    Add<LobbyLoaderIdle>();
+    Add<Lobby>();
     city::RegisterSceneBuilders();
     RegisterArmoury();
 }
