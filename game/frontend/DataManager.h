@@ -37,8 +37,13 @@ public:
     void PassedTutorial();
     bool Loaded() const { return _loaded; }
 
+    // Makes the number of new records' nicknames in `world` be `number` (0..999)
+    // instead of one drawn from the clock-seeded generator; for tests.
+    static void FixNickNumberForTests(engine::World& world, int number);
+
 private:
     void LoadData();
+    DataModel NewRecord() const;
 
     std::string _dataKey = "UserData";
     std::vector<std::function<void()>> _onLoaded;
