@@ -14,7 +14,7 @@
 namespace DataModule {
 
 // Damaged records. The stored text is read field by field:
-//   - a missing field takes its default, a field of the wrong type (a number that is
+//   - a missing field takes its default (a missing nickname a new one), a field of the wrong type (a number that is
 //     not a whole number in 32 bits counts) takes its default, extra keys are
 //     ignored, and in ReachedTops only the bad entries go; the rest is kept;
 //   - a record that cannot be read at all (not JSON, truncated, not an object, over
@@ -103,8 +103,10 @@ private:
     std::vector<std::string> _known;
 };
 
-ParsedRecord ParseRecord(std::string_view text) {
+// Fields that are missing or wrong keep their values in `defaults`.
+ParsedRecord ParseRecord(std::string_view text, const DataModel& defaults) {
     ParsedRecord out;
+    out.data = defaults;
     if (text.size() > kMaxRecordBytes) {
         out.problems.push_back(engine::Str(text.size(), " bytes, over the limit of ", kMaxRecordBytes));
         return out;
@@ -218,7 +220,7 @@ void DataManager::LoadData() {
     } else if (const std::string text = store->GetString(_dataKey); text.empty()) {
         Data = NewRecord();
         SaveData();
-    } else if (ParsedRecord parsed = ParseRecord(text); parsed.read == RecordRead::Good) {
+    } else if (ParsedRecord parsed = ParseRecord(text, NewRecord()); parsed.read == RecordRead::Good) {
         Data = std::move(parsed.data);
     } else {
         const std::string aside = store->KeepAside(_dataKey, text);
@@ -230,7 +232,7 @@ void DataManager::LoadData() {
         } else {
             std::optional<std::string> backup = store->BackupString(_dataKey);
             ParsedRecord fromBackup;
-            if (backup && *backup != text) fromBackup = ParseRecord(*backup);
+            if (backup && *backup != text) fromBackup = ParseRecord(*backup, NewRecord());
             if (fromBackup.read != RecordRead::Unreadable) {
                 engine::Log::Warning(engine::Str("the player record is unreadable (", Join(parsed.problems),
                                                  "); the backup's is used, the text ", kept));

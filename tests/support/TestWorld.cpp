@@ -18,7 +18,6 @@ engine::StartOptions MakeOptions(const TestWorldOptions& o) {
     s.world.seed = o.seed;
     s.world.contentDir = o.withContent ? ContentDir() : std::string();
     s.physics = o.withPhysics;
-    s.preferencesFolder = o.preferencesFolder;
     s.navigationSettings.useCache = false;  // tests never write to the user's cache
     return s;
 }

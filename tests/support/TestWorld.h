@@ -19,7 +19,6 @@ struct TestWorldOptions {
     std::uint64_t seed = 1;
     bool withContent = true;   // load the project's content/ templates
     bool withPhysics = false;  // register a physics service on the world
-    std::string preferencesFolder;  // a preference store on this folder; empty: none
 };
 
 class TestWorld {
