@@ -193,17 +193,25 @@ void DataManager::FixNickNumberForTests(engine::World& world, int number) {
     world.Local<NickOverride>().number = number;
 }
 
-DataModel DataManager::NewRecord() const {
+DataModel DataManager::NewRecord(bool saved) const {
     DataModel d;
     int number = 0;
     if (const auto& fixed = GetWorld().Local<NickOverride>().number) {
         number = *fixed;
-    } else {
+    } else if (saved) {
         // Its own generator: the World's is the match's gameplay stream, and a new
         // player's name must not shift it.
         const auto now = std::chrono::system_clock::now().time_since_epoch().count();
         std::mt19937 generator(static_cast<std::uint32_t>(now ^ (now >> 32)));
         number = std::uniform_int_distribution<int>(0, 999)(generator);
+    } else {
+        // A record that is never saved is nobody's identity: its name follows the
+        // match seed (drawing nothing from its streams), so a seed replays with the
+        // same names.
+        std::uint64_t z = GetWorld().Config().seed + 0x9e3779b97f4a7c15ull;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        number = static_cast<int>((z ^ (z >> 31)) % 1000);
     }
     d.NickName = "Player001" + std::to_string(number);
     return d;
@@ -216,11 +224,11 @@ void DataManager::LoadData() {
             warned = true;
             engine::Log::Warning("no preference store: the player record is a new one, kept in memory");
         }
-        Data = NewRecord();
+        Data = NewRecord(/*saved=*/false);
     } else if (const std::string text = store->GetString(_dataKey); text.empty()) {
-        Data = NewRecord();
+        Data = NewRecord(true);
         SaveData();
-    } else if (ParsedRecord parsed = ParseRecord(text, NewRecord()); parsed.read == RecordRead::Good) {
+    } else if (ParsedRecord parsed = ParseRecord(text, NewRecord(true)); parsed.read == RecordRead::Good) {
         Data = std::move(parsed.data);
     } else {
         const std::string aside = store->KeepAside(_dataKey, text);
@@ -232,7 +240,7 @@ void DataManager::LoadData() {
         } else {
             std::optional<std::string> backup = store->BackupString(_dataKey);
             ParsedRecord fromBackup;
-            if (backup && *backup != text) fromBackup = ParseRecord(*backup, NewRecord());
+            if (backup && *backup != text) fromBackup = ParseRecord(*backup, NewRecord(true));
             if (fromBackup.read != RecordRead::Unreadable) {
                 engine::Log::Warning(engine::Str("the player record is unreadable (", Join(parsed.problems),
                                                  "); the backup's is used, the text ", kept));
@@ -241,7 +249,7 @@ void DataManager::LoadData() {
                 engine::Log::Warning(engine::Str("the player record is unreadable (", Join(parsed.problems),
                                                  ") and has no readable backup; a new one is made, the text ",
                                                  kept));
-                Data = NewRecord();
+                Data = NewRecord(true);
             }
         }
         // Replacing the stored text is safe only once it is kept.

@@ -43,7 +43,9 @@ public:
 
 private:
     void LoadData();
-    DataModel NewRecord() const;
+    // `saved`: the record goes to the store (its nickname number is drawn from the
+    // clock) rather than living in memory only (drawn from the match seed).
+    DataModel NewRecord(bool saved) const;
 
     std::string _dataKey = "UserData";
     std::vector<std::function<void()>> _onLoaded;

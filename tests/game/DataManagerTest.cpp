@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -128,6 +129,7 @@ TEST_F(DataManagerTest, UnfixedNicknameIsDrawnWithoutTouchingTheMatchGenerator) 
     testing_support::TestWorld a({.withContent = false});
     const std::uint64_t expected = a->GetRandom().NextU64();
     testing_support::TestWorld b({.withContent = false});
+    b->EmplaceService<PreferenceStore>(folder.string());
     auto* dm = b.Create("GameCore")->AddComponent<DataManager>();
     const std::string prefix = "Player001";
     ASSERT_EQ(dm->Data.NickName.rfind(prefix, 0), 0u);
@@ -136,6 +138,18 @@ TEST_F(DataManagerTest, UnfixedNicknameIsDrawnWithoutTouchingTheMatchGenerator) 
     EXPECT_TRUE(digits == "0" || digits[0] != '0') << digits;
     EXPECT_LE(std::stoi(digits), 999);
     EXPECT_EQ(b->GetRandom().NextU64(), expected);
+}
+
+TEST_F(DataManagerTest, WithoutAStoreASeedReplaysWithTheSameNickname) {
+    auto nick = [](std::uint64_t seed) {
+        testing_support::TestWorld tw({.seed = seed, .withContent = false});
+        engine::LogCapture log;
+        return tw.Create("GameCore")->AddComponent<DataManager>()->Data.NickName;
+    };
+    EXPECT_EQ(nick(3), nick(3));
+    std::set<std::string> names;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) names.insert(nick(seed));
+    EXPECT_GT(names.size(), 10u);  // still a spread of names over seeds
 }
 
 TEST_F(DataManagerTest, RecordRoundTripsFieldForFieldAndByteForByte) {
