@@ -1,6 +1,7 @@
 #include "engine/startup/Startup.h"
 
 #include "engine/input/Input.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 
@@ -13,6 +14,7 @@ std::unique_ptr<World> StartWorld(const StartOptions& options) {
     if (options.ui) world->EmplaceService<UiSystem>();
     if (options.physics) world->EmplaceService<PhysicsWorld>(*world, options.physicsSettings);
     if (options.navigation) world->EmplaceService<NavigationService>(*world, options.navigationSettings);
+    if (!options.preferencesFolder.empty()) world->EmplaceService<PreferenceStore>(options.preferencesFolder);
     return world;
 }
 

@@ -9,13 +9,16 @@
 //   physics    PhysicsWorld   bodies, triggers, queries
 //   navigation NavigationService  the scene's navigation mesh, built at every scene
 //                              load, and the crowd that moves the agents
+//   preferences PreferenceStore  the saved key-values, on a folder the options name
 // The World owns them. Teardown: every object first (destroy hooks may still call any
-// service), then the services newest first: navigation, physics, ui, tweens, input.
+// service), then the services newest first: preferences (unsaved changes are written),
+// navigation, physics, ui, tweens, input.
 // Frame systems that need a display (the renderer) are added by the windowed game
 // after this, with World::EmplaceService.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/core/World.h"
 #include "engine/nav/NavigationService.h"
@@ -31,6 +34,8 @@ struct StartOptions {
     PhysicsSettings physicsSettings;
     bool navigation = true;
     NavSettings navigationSettings;
+    // The preference store's folder (the app passes DataFolder()); empty: no store.
+    std::string preferencesFolder;
 };
 
 // A new World with the services the options ask for; it is the current World.

@@ -37,8 +37,15 @@ public:
     void PassedTutorial();
     bool Loaded() const { return _loaded; }
 
+    // Makes the number of new records' nicknames in `world` be `number` (0..999)
+    // instead of one drawn from the clock-seeded generator; for tests.
+    static void FixNickNumberForTests(engine::World& world, int number);
+
 private:
     void LoadData();
+    // `saved`: the record goes to the store (its nickname number is drawn from the
+    // clock) rather than living in memory only (drawn from the match seed).
+    DataModel NewRecord(bool saved) const;
 
     std::string _dataKey = "UserData";
     std::vector<std::function<void()>> _onLoaded;

@@ -141,8 +141,10 @@ std::uint64_t PilotedMatch(std::uint64_t seed, float seconds, float& walked) {
 
 TEST(Autopilot, AMatchWithItReplaysFromItsSeed) {
     float walkedA = 0, walkedB = 0;
-    const std::uint64_t a = PilotedMatch(4, 30, walkedA);
-    const std::uint64_t b = PilotedMatch(4, 30, walkedB);
+    // A seed whose player lands clear of an early fight and so walks (in many the
+    // player stands and fires, or dies, within the 30 s).
+    const std::uint64_t a = PilotedMatch(6, 30, walkedA);
+    const std::uint64_t b = PilotedMatch(6, 30, walkedB);
     EXPECT_EQ(a, b);
     EXPECT_EQ(walkedA, walkedB);
     EXPECT_GT(walkedA, 5) << "the player walked on its own";

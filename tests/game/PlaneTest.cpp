@@ -73,7 +73,8 @@ TEST(Plane, BoardingPutsThePlaneDistanceBeforeTheDropPointAndTheDropComesAboveIt
         EXPECT_NEAR(t.Position().y, 120, 1e-4f) << "keeps its height";
         const Vec3 toDrop = Flat(drop) - Flat(t.Position());
         EXPECT_NEAR(glm::length(toDrop), 20, 1e-3f);
-        EXPECT_LT(engine::Angle(toDrop, heading), 0.01f) << "the drop point lies ahead";
+        // Degrees; a float cosine one or two steps below 1 already reads as 0.02-0.03.
+        EXPECT_LT(engine::Angle(toDrop, heading), 0.1f) << "the drop point lies ahead";
         // Seated: at the socket, kinematic, not yet in control.
         EXPECT_EQ(passenger->GetTransform().Parent(), t.Find("Hold"));
         EXPECT_EQ(passenger->GetTransform().LocalPosition(), Vec3(0));

@@ -25,7 +25,9 @@ namespace {
 class ContentScene : public GlTest {
 protected:
     void Load(const std::string& scene) {
-        StartWorld({.withPhysics = true});
+        // The floor and fighter checks need a match whose first seconds leave the
+        // checked floor points clear of fallen fighters and chutes; not every seed does.
+        StartWorld({.seed = 3, .withPhysics = true});
         engine::Log::SetQuiet(true);
         ASSERT_TRUE((*tw)->LoadSceneNow("Startup"));
         auto load = (*tw)->LoadSceneAsync(scene);
