@@ -166,11 +166,12 @@ void PreferenceStore::Load() {
         case FileRead::Result::Partial: {
             // The strings are kept; the file as it was goes aside before anything replaces it.
             const std::string aside = FreeDamagedName(path);
-            if (const std::string error = WriteAtomically(_folder, aside, main.text); !error.empty())
-                Log::Error(Str("cannot keep ", path, " aside: ", error));
-            else
+            if (const std::string error = WriteAtomically(_folder, aside, main.text); !error.empty()) {
+                Log::Error(Str(path, " has ", main.reason, "; they are dropped, but no copy could be kept: ", error));
+            } else {
                 _setAside.push_back(aside);
-            Log::Warning(Str(path, " has ", main.reason, "; they are dropped, a copy is kept as ", aside));
+                Log::Warning(Str(path, " has ", main.reason, "; they are dropped, a copy is kept as ", aside));
+            }
             _values = std::move(main.values);
             _source = Source::File;
             _dirty = true;
