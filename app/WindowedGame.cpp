@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@
 #include "game/analytics/EventLogSink.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
+#include "app/FlowWatch.h"
+#include "game/frontend/FlowPilot.h"
 #include "game/player/Autopilot.h"
 #include "game/player/CameraController.h"
 #include "game/player/CharacterController3d.h"
@@ -52,11 +55,15 @@ struct Session {
     std::unique_ptr<engine::UiRenderer> uiRenderer;
     std::unique_ptr<engine::Platform> platform;
     Autopilot pilot;
+    std::unique_ptr<FlowPilot> flow;
 
     ~Session() {
         if (renderer) renderer->SetLatePresent(nullptr);  // presents the last frame; the platform goes first
         platform.reset();
-        if (world) world->RemoveSystem(&pilot);
+        if (world) {
+            world->RemoveSystem(&pilot);
+            if (flow) world->RemoveSystem(flow.get());
+        }
     }
 };
 
@@ -78,6 +85,7 @@ bool Open(const WindowedOptions& o, Session& s, std::string& error) {
     options.world.deterministicLoads = !o.script.empty();
     options.input = true;
     options.ui = true;
+    options.preferencesFolder = o.dataDir;
     s.world = StartGameWorld(options);
     // A played match keeps its analytics in the user's state folder; scripted and
     // headless runs (tests, sweeps) send theirs to the log only.
@@ -88,6 +96,10 @@ bool Open(const WindowedOptions& o, Session& s, std::string& error) {
     }
     engine::World& world = *s.world;
     if (o.autopilot) world.AddSystem(&s.pilot);  // after input and the UI: its axes win
+    if (o.autopilot && o.scene.empty()) {
+        s.flow = std::make_unique<FlowPilot>(1000);
+        world.AddSystem(s.flow.get());
+    }
     // Shadows reach 45 m: past that the fog of the walking view (which starts half-way
     // to its 110 m far clip) has taken most of them, and the shadow pass is the part of
     // a frame a software rasteriser's one vertex thread spends most on.
@@ -111,7 +123,8 @@ bool Open(const WindowedOptions& o, Session& s, std::string& error) {
 // player's rig unless spectating; other scenes, and spectators, get a SpectatorCamera.
 class ViewChoice {
 public:
-    explicit ViewChoice(const WindowedOptions& o) : _spectate(o.spectate || o.follow > 0), _follow(o.follow) {}
+    explicit ViewChoice(const WindowedOptions& o)
+        : _spectate(o.spectate || o.follow > 0), _follow(o.follow), _flow(o.scene.empty()) {}
 
     // Called every frame once the scene has loaded; looks cameras up only when the one
     // in use goes (the look-up walks every component).
@@ -130,7 +143,9 @@ public:
             own->farClip = 400;
             o->AddComponent<SpectatorCamera>()->startAt = _follow;
             cam = own;
-        } else if (cam && !playerRig && !cam->Object().GetComponent<SpectatorCamera>()) {
+        } else if (cam && !playerRig && !_flow && !cam->Object().GetComponent<SpectatorCamera>()) {
+            // Scenes started directly for development are watched; the game's own
+            // screens (the lobby) keep their camera still.
             cam->Object().AddComponent<SpectatorCamera>()->startAt = _follow;
         }
         renderer.SetCamera(cam);
@@ -141,13 +156,14 @@ public:
 private:
     bool _spectate;
     int _follow;
+    bool _flow;
     engine::Handle<engine::Camera> _camera;
 };
 
 // One line for a screenshot of a scripted run: where the player stood and what it held.
 void PrintShot(engine::World& world, const std::string& file) {
     std::printf("%8.2f s  shot %s", world.GetClock().gameTime, file.c_str());
-    if (CharactersManager* roster = CharactersManager::Instance())
+    if (CharactersManager* roster = CharactersManager::Find())
         if (CharacterParameters* p = roster->Player.Get()) {
             const engine::Vec3 at = p->GetTransform().Position();
             const engine::Vec3 f = p->GetTransform().Forward();
@@ -184,16 +200,21 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     }
     const float aspect = static_cast<float>(s.window->Width()) / static_cast<float>(std::max(s.window->Height(), 1));
     if (o.weaponGallery && !AddWeaponGallery(world, aspect, error)) return 1;
+    // Without a scene the start-up scene's coordinator leads on to the lobby by itself.
+    const bool flow = o.scene.empty() && !o.weaponGallery;
     const std::string scene = o.weaponGallery ? kWeaponGalleryScene : o.scene;
-    auto load = world.LoadSceneAsync(scene);
+    std::shared_ptr<engine::SceneLoad> load;
+    if (!flow) load = world.LoadSceneAsync(scene);
     engine::OverlayTextConfig overlayConfig;
     overlayConfig.name = "FrameTimes";
     overlayConfig.visible = o.overlay;
     engine::OverlayText overlay = engine::OverlayText::Create(world, overlayConfig);
-    MatchReporter reporter(stdout, true);
+    std::optional<MatchReporter> reporter;
+    FlowWatch watch(stdout);
     ViewChoice view(o);
-    std::printf("Seed %llu, scene %s in a %dx%d window (%s)\n", static_cast<unsigned long long>(o.seed),
-                scene.c_str(), s.window->Width(), s.window->Height(), s.window->GlVersion().c_str());
+    std::printf("Seed %llu, %s in a %dx%d window (%s)\n", static_cast<unsigned long long>(o.seed),
+                flow ? "the game" : ("scene " + scene).c_str(), s.window->Width(), s.window->Height(),
+                s.window->GlVersion().c_str());
     if (view.Spectating())
         std::printf("Keys: Tab next character, F free camera (WASD, Q/E, arrows), F3 frame times, "
                     "N navigation mesh and paths, F11 fullscreen, F12 screenshot, Esc pause or quit\n");
@@ -209,10 +230,13 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
     int frame = 0;
     bool measured = false;  // the frame before this one is to be measured
     int measuredCalls = 0;
-    double loadedAt = -1;   // the world's real time when the scene was there: the script's zero
+    // The world's real time when the scene was there: the script's zero. The game's
+    // flow plays its script from the start, lobby included.
+    double loadedAt = flow ? 0 : -1;
     engine::Handle<PauseMenu> pause;
     bool pauseLooked = false;
     bool mapped = false;  // the minimap's picture of the city, drawn once the scene is there
+    std::string mapDrawnFor;
     auto last = Clock::now();
     double smoothedMs = 16.7;
     bool quit = false;
@@ -249,7 +273,16 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
         // Scripted runs step fixed frames: the same script lands on the same frames.
         const bool fixedStep = o.benchFrames > 0 || !o.script.empty();
         world.Step(fixedStep ? 1.0f / 60.0f : static_cast<float>(frameMs / 1000));
-        measured = o.benchFrames > 0 && load->Done() && ++frame > warmUp && loadedAt >= 0 &&
+        watch.Observe(world);
+        if (watch.NewScene()) {
+            // Whatever was looked up belongs to the scene that went.
+            reporter.reset();
+            mapped = false;
+            pauseLooked = false;
+            pause = {};
+        }
+        const bool sceneReady = load ? load->Done() : world.SceneActivations() > 1;
+        measured = o.benchFrames > 0 && sceneReady && ++frame > warmUp && loadedAt >= 0 &&
                    world.GetClock().realTime - loadedAt >= o.benchAfter;
         measuredCalls = renderer.Stats().drawCalls;
         // Screenshots come from the back buffer before it is presented.
@@ -268,17 +301,20 @@ int RunWindowed(const WindowedOptions& o, std::string& error) {
                                         "   instances ", st.instances, "   particles ", st.particles, "\n",
                                         engine::FrameProfileText(world.Profile())));
         }
-        if (load->Failed()) {
+        if (load && load->Failed()) {
             error = "the scene '" + scene + "' could not be loaded (see above)";
             return 1;
         }
-        if (load->Done()) {
+        if (sceneReady) {
             if (loadedAt < 0) loadedAt = world.GetClock().realTime;
             if (!mapped) {
                 mapped = true;
-                AddCityMapForMinimap(world, renderer);
+                // A replay loads the same city: its picture is still in the atlas.
+                if (world.ContentScene().Name() != mapDrawnFor && AddCityMapForMinimap(world, renderer))
+                    mapDrawnFor = world.ContentScene().Name();
             }
-            reporter.Observe(world);
+            if (!reporter) reporter.emplace(stdout, true);
+            reporter->Observe(world);
             view.Update(world, renderer);
             if (!pauseLooked) {
                 pauseLooked = true;

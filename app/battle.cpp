@@ -7,16 +7,22 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/CityMap.h"
+#include "app/FlowWatch.h"
 #include "app/MatchReporter.h"
-#include "game/player/Autopilot.h"
 #include "app/WeaponGallery.h"
+#include "game/analytics/EventLogSink.h"
+#include "game/frontend/DataManager.h"
+#include "game/frontend/FlowPilot.h"
+#include "game/player/Autopilot.h"
 #include "app/WindowedGame.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/UserFolders.h"
 #include "engine/platform/Window.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/GameComponents.h"
@@ -41,8 +47,9 @@ struct HeadlessExtras {
 };
 
 int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, const std::string& content,
-                const HeadlessExtras& extras) {
+                const std::string& dataDir, const HeadlessExtras& extras) {
     engine::StartOptions options;
+    options.preferencesFolder = dataDir;
     options.world.seed = seed;
     options.world.contentDir = content;
     options.world.deterministicLoads = true;
@@ -125,6 +132,81 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
     return 0;
 }
 
+// The record as the lobby shows it.
+void PrintLobby(engine::World& world) {
+    const DataModule::DataManager* dm = DataModule::DataManager::Find();
+    if (!dm) return;
+    const DataModule::DataModel& d = dm->Data;
+    std::printf("%8.2f s  lobby: %s, level %d, %d$, %d matches started, tutorial %s\n", world.GetClock().gameTime,
+                d.NickName.c_str(), d.UserLevel, d.Money, d.GameStreak, d.PassedTutorial ? "passed" : "not passed");
+}
+
+// The whole game without a window: the start-up scene, the lobby, the matchmaking
+// count-up, `matches` battles played by the autopilot (the first from Play, the rest
+// from the results' replay), back to the lobby. Same seed and data folder contents,
+// same run.
+int RunFlow(std::uint64_t seed, float seconds, int matches, const std::string& content, const std::string& dataDir,
+            const HeadlessExtras& extras) {
+    engine::StartOptions options;
+    options.world.seed = seed;
+    options.world.contentDir = content;
+    options.world.deterministicLoads = true;
+    options.input = true;
+    options.ui = true;
+    options.preferencesFolder = dataDir;
+    std::unique_ptr<engine::World> started = StartGameWorld(options);
+    engine::World& world = *started;
+    if (!world.ContentFailure().empty()) {
+        std::fprintf(stderr, "Cannot start: the content is broken (see above).\n");
+        return 1;
+    }
+    Autopilot pilot;
+    FlowPilot flow(matches);
+    world.AddSystem(&pilot);
+    world.AddSystem(&flow);
+    struct Detach {
+        engine::World& w;
+        Autopilot& a;
+        FlowPilot& f;
+        ~Detach() {
+            w.RemoveSystem(&f);
+            w.RemoveSystem(&a);
+        }
+    } detach{world, pilot, flow};
+    // The whole game keeps its analytics as a played one does.
+    InstallEventLog(world, engine::StateFolder());
+    std::printf("Seed %llu, the game's flow for %d match%s, up to %g s, data in %s\n",
+                static_cast<unsigned long long>(seed), matches, matches == 1 ? "" : "es",
+                static_cast<double>(seconds), dataDir.c_str());
+    if (!world.LoadSceneNow("Startup")) return 1;
+    FlowWatch watch(stdout);
+    std::optional<MatchReporter> reporter;
+    world.Profiler().SetEnabled(extras.profile);
+    while (world.GetClock().gameTime < seconds && !flow.Done()) {
+        world.StepFixed();
+        watch.Observe(world);
+        if (watch.NewScene()) {
+            reporter.reset();
+            if (watch.SceneName() == "Lobby") PrintLobby(world);
+            if (watch.SceneName() == "VuzoruVaredoRozo") reporter.emplace(stdout, false);
+        }
+        if (reporter) reporter->Observe(world);
+        for (const std::string& press : flow.TakePresses())
+            std::printf("%8.2f s  pressed %s\n", world.GetClock().gameTime, press.c_str());
+    }
+    if (!flow.Done()) {
+        std::printf("%8.2f s  time up in %s after %d match%s\n", world.GetClock().gameTime,
+                    world.ContentScene().Name().c_str(), flow.MatchesPlayed(), flow.MatchesPlayed() == 1 ? "" : "es");
+        return 1;
+    }
+    std::printf("%8.2f s  flow done: %d match%s played, back in the lobby\n", world.GetClock().gameTime,
+                flow.MatchesPlayed(), flow.MatchesPlayed() == 1 ? "" : "es");
+    if (extras.profile)
+        std::printf("Profile of %llu frames, top entries:\n%s",
+                    static_cast<unsigned long long>(world.Profiler().Frames()), world.Profiler().Format(25).c_str());
+    return 0;
+}
+
 bool ParseResolution(const std::string& text, int& width, int& height) {
     const auto x = text.find('x');
     if (x == std::string::npos) return false;
@@ -145,7 +227,7 @@ int main(int argc, char** argv) {
     bool windowed = false;
     std::uint64_t seed = 1;
     float seconds = 0;
-    std::string scene = "VuzoruVaredoRozo";
+    std::string scene;  // none: the game's flow in a window, the battle headless
     std::string content = BATTLE_CONTENT_DIR;
     std::string resolution = "1280x720";
     int benchFrames = 0;
@@ -165,7 +247,21 @@ int main(int argc, char** argv) {
         "SECONDS>0");
     cli.add_option("--seconds", seconds, "Game seconds to play at most (headless default 600; windowed: no limit)")
         ->check(positiveSeconds);
-    cli.add_option("--scene", scene, "Scene to play (VuzoruVaredoRozo, Arena, CityWalk)")->capture_default_str();
+    cli.add_option("--scene", scene,
+                   "Start straight in this scene, for development (VuzoruVaredoRozo, Arena, CityWalk, Lobby); "
+                   "without it the window starts the game at the start-up screen and headless runs play one "
+                   "VuzoruVaredoRozo match");
+    bool flowRun = false;
+    cli.add_flag("--flow", flowRun,
+                 "Headless: run the whole game from the start-up scene, the autopilot pressing the buttons "
+                 "(Play, the results' replay, back to the lobby) and playing the matches");
+    int matches = 2;
+    cli.add_option("--matches", matches, "With --flow: matches to play, the first from Play, the rest by replay")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    std::string dataDir;
+    cli.add_option("--data-dir", dataDir,
+                   "Folder of the saved player record (default: $XDG_DATA_HOME/battle or ~/.local/share/battle)");
     cli.add_option("--content", content, "Content folder")->capture_default_str();
     cli.add_option("--resolution", resolution, "Window size, WIDTHxHEIGHT")->capture_default_str();
     cli.add_flag("--windowed", windowed, "A window instead of fullscreen (the default is fullscreen)");
@@ -225,7 +321,13 @@ int main(int argc, char** argv) {
     }
 
     engine::Log::SetQuiet(!verbose);
+    MsSinceProcessStart();  // the fallback clock, where the kernel's start time is unknown
     RegisterGameComponents();
+    if (dataDir.empty()) dataDir = engine::DataFolder();
+    if (flowRun && !scene.empty()) {
+        std::fprintf(stderr, "--flow runs the game from its start-up scene; it takes no --scene.\n");
+        return 2;
+    }
     extras.autopilot = autopilot;
 
     int width = 0, height = 0;
@@ -252,7 +354,7 @@ int main(int argc, char** argv) {
     }
     if (!mapPicture.empty()) {
         std::string error;
-        if (WriteCityMap(content, scene, seed, kCityMapPixels, mapPicture, error)) return 0;
+        if (WriteCityMap(content, scene.empty() ? "VuzoruVaredoRozo" : scene, seed, kCityMapPixels, mapPicture, error)) return 0;
         std::fprintf(stderr, "No map picture: %s\n", error.c_str());
         return 1;
     }
@@ -260,7 +362,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--weapons shows the weapons in a window; there is none here (try xvfb-run).\n");
         return 2;
     }
-    if (!weapons) {
+    if (!weapons && !scene.empty()) {
         // The scene must exist before anything opens.
         engine::ContentLibrary library(content);
         const auto scenes = library.SceneNames();
@@ -271,6 +373,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (flowRun) return RunFlow(seed, seconds > 0 ? seconds : 3600, matches, content, dataDir, extras);
     if (!headless && engine::DisplayAvailable()) {
         WindowedOptions o;
         o.seed = seed;
@@ -290,6 +393,7 @@ int main(int argc, char** argv) {
         o.autopilot = autopilot;
         o.spectate = spectate;
         o.script = script;
+        o.dataDir = dataDir;
         std::string error;
         const int rc = RunWindowed(o, error);
         if (rc >= 0) {
@@ -298,5 +402,6 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "No window (%s); playing headless.\n", error.c_str());
     }
-    return RunHeadless(seed, seconds > 0 ? seconds : 600, scene, content, extras);
+    return RunHeadless(seed, seconds > 0 ? seconds : 600, scene.empty() ? "VuzoruVaredoRozo" : scene, content,
+                       dataDir, extras);
 }

@@ -57,6 +57,7 @@
 #include "game/frontend/Lobby.h"
 #include "game/frontend/LoaderIdle.h"
 #include "game/frontend/LobbyLoaderIdle.h"
+#include "game/frontend/SceneCoordinator.h"
 
 namespace {
 template <class T>
@@ -120,6 +121,7 @@ void RegisterAll() {
     Add<LoaderIdle>();
     Add<LobbyLoaderIdle>();
     Add<Lobby>();
+    Add<SceneCoordinator>();
     city::RegisterSceneBuilders();
     RegisterArmoury();
 }

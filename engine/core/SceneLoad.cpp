@@ -91,6 +91,11 @@ bool World::LoadSceneNow(const std::string& name) {
     return true;
 }
 
+std::shared_ptr<const SceneLoad> World::SceneLoadInFlight() const {
+    if (!_loading->current) return nullptr;
+    return _loading->current->load;
+}
+
 void World::CancelSceneLoad(const std::string& replacedBy) {
     std::unique_ptr<LoadState> s = std::move(_loading->current);
     if (!s) return;
@@ -337,6 +342,7 @@ void World::ActivateScene(std::unique_ptr<LoadState> s) {
     }
     if (SceneObject* holder = s->holder.Get()) DestroyNow(*holder);
     s->load->_stage = SceneLoad::Stage::Activated;
+    ++_sceneActivations;
     _loading->activating = nullptr;
     // Handles, not the list: hooks run between these calls.
     for (ObjectRef& r : s->roots)

@@ -154,6 +154,10 @@ public:
 
     // ---- scenes ----
     Scene& ContentScene() { return *_contentScene; }
+    const Scene& ContentScene() const { return *_contentScene; }
+    // Scenes switched in so far (LoadSceneNow and activated async loads): a change
+    // tells whoever watches the content scene that it is a new one, even of the same name.
+    std::uint64_t SceneActivations() const { return _sceneActivations; }
     Scene& PersistentScene() { return _persistentScene; }
     // Starts loading a scene recipe by name; it moves on at frame ends (step 10) and
     // replaces the content scene at the end of its last frame (SceneLoad.h). A load
@@ -162,6 +166,8 @@ public:
     // Loads at once, outside a frame (start-up, tests), service work included; cancels
     // a load in flight. False (logged) on failure.
     bool LoadSceneNow(const std::string& name);
+    // The async load that has not ended yet, whoever started it; null when none.
+    std::shared_ptr<const SceneLoad> SceneLoadInFlight() const;
     // Work a service wants done for every loaded scene, in registration order. Not
     // owned; remove it before it is destroyed (removal waits for its running job).
     void AddSceneLoadWork(SceneLoadWork* work);
@@ -350,6 +356,7 @@ private:
     mutable std::unordered_map<std::type_index, Service*> _serviceCache;
 
     std::unique_ptr<Scene> _contentScene;
+    std::uint64_t _sceneActivations = 0;
     Scene _persistentScene{"DontDestroyOnLoad"};
     Scene _loadingScene{"Loading"};  // holders of scenes being built; never looked up
     std::unique_ptr<Loading> _loading;

@@ -15,6 +15,9 @@ public:
     // only when no World is current. A creation hook that reads its own type's
     // Instance gets the half-made instance (the look-up finds it).
     static T* Instance();
+    // The registered or a live instance, never a new one: for code outside the match
+    // (the window, autopilots) that must not plant a manager in the lobby.
+    static T* Find();
 
 protected:
     // The base creation hook registers this component. A later T replaces an earlier
@@ -29,6 +32,16 @@ private:
     };
     static engine::Handle<T>& Registered(const engine::World& world) { return world.Local<Entry>().instance; }
 };
+
+template <class T>
+T* Singleton<T>::Find() {
+    engine::World* world = engine::World::Current();
+    if (!world) return nullptr;
+    engine::Handle<T>& registered = Registered(*world);
+    if (T* live = registered.Get()) return live;
+    registered = engine::Handle<T>(world->FindObjectOfType<T>());
+    return registered.Get();
+}
 
 template <class T>
 T* Singleton<T>::Instance() {

@@ -16,7 +16,7 @@ void UIManager::Read(engine::FieldReader& r) {
 }
 
 ::HUD* UIManager::CurrentHud() {
-    UIManager* ui = Instance();
+    UIManager* ui = Find();
     return ui ? ui->Hud.Get() : nullptr;
 }
 

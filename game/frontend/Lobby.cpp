@@ -7,7 +7,6 @@
 #include "engine/core/World.h"
 #include "game/frontend/DataManager.h"
 #include "game/frontend/LobbyLoaderIdle.h"
-#include "game/frontend/LoaderIdle.h"  // SceneCoordinator.h needs it whole
 #include "game/frontend/SceneCoordinator.h"
 
 void Lobby::Read(engine::FieldReader& r) {
@@ -59,7 +58,10 @@ void Lobby::FillInfo() {
 
 void Lobby::PlayClicked() {
     const DataModule::DataManager* dm = _dm.Get();
-    if (dm && dm->Data.PassedTutorial) {
+    // A build without its tutorial scene must not lock a new player out of every match:
+    // once the tutorial failed to load, Play goes on to matchmaking for this run.
+    const SceneCoordinator* flow = SceneCoordinator::Find();
+    if ((dm && dm->Data.PassedTutorial) || (flow && flow->TutorialMissing())) {
         if (LobbyLoaderIdle* panel = _lobbyPanel.Get())
             panel->Show();
         else
@@ -71,4 +73,9 @@ void Lobby::PlayClicked() {
         return;
     }
     if (SceneCoordinator* coordinator = SceneCoordinator::Instance()) coordinator->TurnOnTutorial();
+}
+
+bool Lobby::MatchmakingShown() const {
+    const LobbyLoaderIdle* panel = _lobbyPanel.Get();
+    return panel && panel->Object().ActiveInHierarchy();
 }

@@ -31,6 +31,8 @@ public:
     // The Play button, for whatever presses it besides a finger (an autopilot).
     engine::Button* PlayButton() const { return _playButton.Get(); }
     bool DataReady() const { return _dataReady; }
+    // The matchmaking screen is up (it launches the battle by itself).
+    bool MatchmakingShown() const;
 
     // What Play asks for when the tutorial is not passed. Unset: the scene
     // coordinator's TurnOnTutorial. Tests and tools put their own here.

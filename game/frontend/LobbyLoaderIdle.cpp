@@ -24,7 +24,7 @@ void LobbyLoaderIdle::Show() { Object().SetActive(true); }
 void LobbyLoaderIdle::Hide() { Object().SetActive(false); }
 
 engine::Routine LobbyLoaderIdle::CountUp() {
-    engine::Random& random = GetWorld().GetRandom();
+    engine::Random& random = GetWorld().GetCosmeticRandom();
     int n = random.Range(24, 42);
     SetCount(n);
     while (n < GameManager::PLAYERS_COUNT) {

@@ -25,8 +25,9 @@ public:
 private:
     // The count starts at a whole number drawn in [24, 42) and climbs by one after a
     // wait drawn in [0.1, 0.7] s of game time; reaching a full match it reads
-    // "Launching" instead, and 1 s later the battle is asked for. Draws come from the
-    // World's gameplay generator.
+    // "Launching" instead, and 1 s later the battle is asked for. The count is only a
+    // show: its draws come from the cosmetic stream, so the match after it is the one
+    // its seed gives.
     engine::Routine CountUp();
     void SetCount(int n);
     void Launch();

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/frontend/DataManager.h"
+#include "game/frontend/SceneCoordinator.h"
 #include "game/player/CameraController.h"
 
 using engine::Log;
@@ -21,6 +22,7 @@ void LosePanel::Read(engine::FieldReader& r) {
     r.Field("KilledLabel", KilledLabel);
     r.Field("MoneyLabel", MoneyLabel);
     r.Field("Again", Again);
+    r.Field("ToLobby", ToLobby);
     r.Field("Title", Title);
     r.Field("Banner", Banner);
     r.Field("WinTitle", WinTitle);
@@ -35,6 +37,11 @@ void LosePanel::Awake() {
         button->AddListener(*this, [this] { AgainClicked(); });
     else
         Log::Warning("Results panel " + Name() + ": Again has no button; there is no replay");
+    if (engine::SceneObject* home = ToLobby.Get()) {
+        if (auto* button = home->GetComponent<engine::Button>())
+            button->AddListener(*this, [this] { LobbyClicked(); });
+        home->SetActive(false);
+    }
 }
 
 int LosePanel::CalculateLifeTimeMoney(int lifeTime) {
@@ -71,6 +78,7 @@ void LosePanel::ShowEnd(float lifeTime, int killedCount, int aliveCharacters) {
         return;
     }
     if (engine::SceneObject* again = Again.Get()) again->SetActive(false);
+    if (engine::SceneObject* home = ToLobby.Get()) home->SetActive(false);
     Log::Message("Showing end of game!");
     Object().SetActive(true);
 
@@ -136,8 +144,26 @@ engine::Routine LosePanel::PanelAnimation(float lifeTime, int killedCount, int p
     Show(Toplabel, true);
     co_await engine::Wait::RealSeconds(kPause);
     if (engine::SceneObject* again = Again.Get()) again->SetActive(true);
+    // A match started without the game's flow has no lobby to go back to.
+    if (engine::SceneObject* home = ToLobby.Get(); home && SceneCoordinator::Find()) home->SetActive(true);
     if (CameraController* c = camera.Get()) c->EndConfiture();
     _animationDone = true;
 }
 
-void LosePanel::AgainClicked() { GetWorld().LoadSceneAsync(kReplayScene); }
+void LosePanel::HideButtons() {
+    // One press is enough: the scene asked for is on its way.
+    if (engine::SceneObject* again = Again.Get()) again->SetActive(false);
+    if (engine::SceneObject* home = ToLobby.Get()) home->SetActive(false);
+}
+
+void LosePanel::AgainClicked() {
+    HideButtons();
+    GetWorld().LoadSceneAsync(kReplayScene);
+}
+
+void LosePanel::LobbyClicked() {
+    SceneCoordinator* flow = SceneCoordinator::Find();
+    if (!flow) return;
+    HideButtons();
+    flow->TurnOnLobby();
+}

@@ -40,6 +40,7 @@ public:
     engine::Handle<engine::Text> KilledLabel;               // kills
     engine::Handle<engine::Text> MoneyLabel;                // "<money>$"
     engine::ObjectRef Again;                                // the replay button, shown at the end
+    engine::ObjectRef ToLobby;  // back to the lobby, shown with Again when the game's flow runs
     // The look of the result: a title and a banner tinted by win or loss (place 1 wins).
     engine::Handle<engine::Text> Title;
     engine::Handle<engine::Image> Banner;
@@ -54,6 +55,8 @@ public:
     static int CalculateKillMoney(int killed);
     // Loads the battle again at once, without a loading screen: a new match.
     void AgainClicked();
+    // Back to the lobby through the scene coordinator, behind the loading screen.
+    void LobbyClicked();
 
     // ToplabelText with every "%PLACE%" replaced by `place`.
     std::string PlaceLine(int place) const;
@@ -71,6 +74,7 @@ public:
     bool AnimationDone() const { return _animationDone; }
 
 private:
+    void HideButtons();
     engine::Routine PanelAnimation(float lifeTime, int killedCount, int place, int timeMoney, int killMoney);
 
     int _shownCount = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/Routine.h"
 #include "game/core/Singleton.h"
+#include "game/frontend/LoaderIdle.h"
 
 namespace engine {
 class SceneLoad;
@@ -15,7 +16,6 @@ class SceneLoad;
 namespace DataModule {
 class DataManager;
 }
-class LoaderIdle;
 
 class SceneCoordinator : public Singleton<SceneCoordinator> {
 public:
@@ -31,11 +31,21 @@ public:
 
     // The load in flight or the last one; null before the first.
     const engine::SceneLoad* CurrentLoad() const { return _load.get(); }
+    // The scene asked for last.
+    const std::string& Requested() const { return _requested; }
     LoaderIdle* Loader() const { return _loader.Get(); }
+    // The tutorial scene failed to load in this run: Play goes on to matchmaking, so a
+    // new player is not locked out of every match. Not saved: the record still says the
+    // tutorial was never passed.
+    bool TutorialMissing() const { return _tutorialMissing; }
+
+    // How long a failed load's message stays on the loading screen, real seconds.
+    static constexpr float kProblemSeconds = 3;
 
 private:
     void OnLoaded();
     engine::Routine LoadRoutine(std::string scene, float finalPause);
+    std::string ProblemText(const std::string& scene) const;
 
     engine::Handle<LoaderIdle> _loader;
     engine::Handle<DataModule::DataManager> _data;
@@ -43,4 +53,6 @@ private:
     std::string _battleScene = "VuzoruVaredoRozo";
     std::string _tutScene = "TutorialScene";
     std::shared_ptr<engine::SceneLoad> _load;
+    std::string _requested;
+    bool _tutorialMissing = false;
 };

@@ -95,7 +95,7 @@ void Autopilot::Feed(engine::World& world, engine::Vec2 axes) {
 void Autopilot::InputStep() {
     engine::World* world = engine::World::Current();
     if (!world) return;
-    CharactersManager* roster = CharactersManager::Instance();
+    CharactersManager* roster = CharactersManager::Find();
     CharacterParameters* self = roster ? roster->Player.Get() : nullptr;
     CharacterController3d* pc = self ? self->Object().GetComponent<CharacterController3d>() : nullptr;
     if (!pc || self->death || pc->EndGameBlocked() || !pc->Landed()) {
@@ -115,7 +115,7 @@ void Autopilot::InputStep() {
 
 Autopilot::ZoneCall Autopilot::ZoneNeed(const engine::Vec3& pos) const {
     ZoneCall call;
-    const RedZoneController* zone = RedZoneController::Instance();
+    const RedZoneController* zone = RedZoneController::Find();
     if (!zone) return call;
     const float r = zone->CurrentRadius;
     const engine::Vec3 c = zone->Center();
@@ -158,7 +158,7 @@ void Autopilot::Plan(engine::World& world, CharacterParameters& self, CharacterC
         if (_target) _skips.push_back({_target, now + kSkipEnemyFor});
         _goal = Goal::None;
     }
-    CharactersManager* roster = CharactersManager::Instance();
+    CharactersManager* roster = CharactersManager::Find();
     auto nearestEnemy = [&](float range) {
         CharacterParameters* best = nullptr;
         float bestD2 = range * range;
@@ -180,7 +180,7 @@ void Autopilot::Plan(engine::World& world, CharacterParameters& self, CharacterC
         return;
     }
 
-    const DropManager* drops = DropManager::Instance();
+    const DropManager* drops = DropManager::Find();
     const bool bareHanded = !pc.CurrentWeapon.Get() || pc.CurrentWeapon == pc.DefaultWeapon;
     if (drops) {
         auto notSkipped = [&](engine::SceneObject& o) { return !Skipped(o.Ref(), now); };
@@ -270,7 +270,7 @@ void Autopilot::Steer(engine::World& world, const engine::Transform& body) {
 
 void Autopilot::Update(float /*gameDeltaTime*/) {
     HUD* hud = UI::UIManager::CurrentHud();
-    CharactersManager* roster = CharactersManager::Instance();
+    CharactersManager* roster = CharactersManager::Find();
     CharacterParameters* self = roster ? roster->Player.Get() : nullptr;
     auto* pc = self ? self->Object().GetComponent<CharacterController3d>() : nullptr;
     if (!hud || !pc || self->death || pc->EndGameBlocked()) return;

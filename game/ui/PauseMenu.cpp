@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "game/frontend/SceneCoordinator.h"
 
 void PauseMenu::Read(engine::FieldReader& r) {
     r.Field("Panel", Panel);
@@ -67,4 +68,16 @@ void PauseMenu::Resume() {
     if (engine::SceneObject* b = PauseButton.Get()) b->SetActive(true);
 }
 
-void PauseMenu::Quit() { _quit = true; }
+void PauseMenu::Quit() {
+    // In the game's flow the match is left for the lobby; started on a scene directly
+    // (development runs) there is nowhere to go back to, and the game closes.
+    if (SceneCoordinator* flow = SceneCoordinator::Find()) {
+        if (_paused) {
+            _paused = false;
+            GetWorld().SetTimeScale(1);
+        }
+        flow->TurnOnLobby();
+        return;
+    }
+    _quit = true;
+}

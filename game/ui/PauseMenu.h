@@ -4,8 +4,9 @@
 // itself: the player does, with the panel's button, Esc or Start. Held keys, fingers
 // and the joystick let go on pausing, so nobody walks on after the resume.
 //
-// Quit leaves the match: it asks the application to close through QuitRequested()
-// (the executable reads it), until there is a lobby to go back to.
+// Quit leaves the match for the lobby. A match started without the game's flow (a
+// scene given on the command line) has no lobby: Quit then asks the application to
+// close through QuitRequested().
 #pragma once
 
 #include "engine/core/Content.h"

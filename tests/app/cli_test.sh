@@ -4,6 +4,10 @@
 set -u
 battle=$1
 failed=0
+# Runs here never touch the user's own record or event log.
+scratch=$(mktemp -d)
+export XDG_DATA_HOME=$scratch/data XDG_STATE_HOME=$scratch/state
+trap 'rm -rf "$scratch"' EXIT
 
 expect() {  # code, text the output must hold, then the flags
   local code=$1 text=$2; shift 2
@@ -85,7 +89,7 @@ cat > "$shots/walk.txt" <<EOF
 16   shot $shots/turned.png
 16.1 quit
 EOF
-out=$(ASAN_OPTIONS=$gl_asan SDL_VIDEODRIVER=offscreen timeout 300 "$battle" --windowed --resolution 640x360 --seed 3 --script "$shots/walk.txt" 2>&1)
+out=$(ASAN_OPTIONS=$gl_asan SDL_VIDEODRIVER=offscreen timeout 300 "$battle" --windowed --resolution 640x360 --scene VuzoruVaredoRozo --seed 2 --script "$shots/walk.txt" 2>&1)
 if ! printf '%s\n' "$out" | python3 -c '
 import re, sys, math
 shots = {}
@@ -104,6 +108,40 @@ assert 50 < turn < 70, f"turned {turn:.1f} degrees"
 else
   echo "ok: scripted walk and turn"
 fi
+# The whole game headless, twice on one data folder: the record the first run paid into
+# is the one the second run's lobby shows, nickname, money and matches started.
+data=$scratch/flow
+run_flow() {
+  timeout 600 "$battle" --flow --matches "$1" --seed "$2" --data-dir "$data" 2>&1
+}
+first=$(run_flow 2 3); rc1=$?
+second=$(run_flow 1 4); rc2=$?
+if [ "$rc1" -ne 0 ] || [ "$rc2" -ne 0 ]; then
+  echo "FAIL: --flow exited $rc1 and $rc2"; printf '%s\n%s\n' "$first" "$second" | tail -n 8; failed=1
+elif ! python3 - "$first" "$second" "$data/prefs.json" <<'PYEOF2'
+import json, re, sys
+def lobbies(out):
+    return [m.groups() for m in re.finditer(r"lobby: (\S+), level \d+, (\d+)\$, (\d+) matches started", out)]
+first, second, prefs = sys.argv[1], sys.argv[2], sys.argv[3]
+a, b = lobbies(first), lobbies(second)
+assert len(a) == 2 and len(b) == 2, (a, b)
+assert a[0][1:] == ("100", "0"), a          # a first run: the new record
+assert a[1][2] == "2" and int(a[1][1]) >= 100, a   # two matches started, paid
+assert b[0] == a[1], (a[1], b[0])           # the restart shows what the first run saved
+assert b[1][2] == "3" and int(b[1][1]) >= int(b[0][1]), b
+assert first.count("pressed replay") == 1 and first.count("pressed lobby") == 1, first
+assert "flow done: 2 matches played" in first and "flow done: 1 match played" in second
+record = json.loads(json.load(open(prefs))["UserData"])
+assert record["NickName"] == b[1][0] and record["Money"] == int(b[1][1]) and record["GameStreak"] == 3, record
+PYEOF2
+then
+  echo "FAIL: the record did not carry over from one run of the game to the next"; failed=1
+else
+  echo "ok: --flow twice on one data folder: the record carries over"
+fi
+expect 2 "--flow runs the game from its start-up scene" --flow --scene Arena
+expect 2 "--matches" --flow --matches 0
+
 for f in landed walked turned; do
   [ -s "$shots/$f.png" ] || { echo "FAIL: no screenshot $f.png"; failed=1; }
 done
