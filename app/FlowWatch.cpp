@@ -52,6 +52,13 @@ void FlowWatch::Observe(engine::World& world) {
         _loadingName = load->Name();
         _loadStarted = Clock::now();
     }
+    if (_firstFrameDue && world.SceneActivations() == _activations) {
+        _firstFrameDue = false;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _loadStarted).count();
+        std::fprintf(_out, "%8.2f s  scene %s, loaded in %.0f ms, its first frame done %.0f ms after the load began%s\n",
+                     t, _scene.c_str(), _loadMs, ms, _since.c_str());
+        if (_scene == "VuzoruVaredoRozo") _lastBattleLoadMs = ms;
+    }
     _newScene = world.SceneActivations() != _activations;
     if (_newScene) {
         _activations = world.SceneActivations();
@@ -62,9 +69,11 @@ void FlowWatch::Observe(engine::World& world) {
             since = engine::Str(", ", static_cast<int>(_lobbyInMs), " ms after the process started");
         }
         if (_loading && _loadingName == _scene) {
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _loadStarted).count();
-            std::fprintf(_out, "%8.2f s  scene %s, loaded in %.0f ms%s\n", t, _scene.c_str(), ms, since.c_str());
-            if (_scene == "VuzoruVaredoRozo") _lastBattleLoadMs = ms;
+            // Its first frame (the one its objects start in) is the next step: the line
+            // waits for it.
+            _firstFrameDue = true;
+            _loadMs = std::chrono::duration<double, std::milli>(Clock::now() - _loadStarted).count();
+            _since = since;
         } else {
             std::fprintf(_out, "%8.2f s  scene %s%s\n", t, _scene.c_str(), since.c_str());
         }

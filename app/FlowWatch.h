@@ -26,7 +26,7 @@ public:
     // The content scene was switched in during the last step.
     bool NewScene() const { return _newScene; }
     const std::string& SceneName() const { return _scene; }
-    // -1 until seen.
+    // -1 until seen. The battle's: from its load's start to the end of its first frame.
     double LobbyShownMs() const { return _lobbyShownMs; }
     double LastBattleLoadMs() const { return _lastBattleLoadMs; }
 
@@ -39,6 +39,9 @@ private:
     bool _loading = false;            // an async load was seen in flight
     std::string _loadingName;
     Clock::time_point _loadStarted;
+    bool _firstFrameDue = false;  // a loaded scene's line waits for its first frame
+    double _loadMs = 0;
+    std::string _since;
     double _lobbyInMs = -1;     // switched in (under the loading screen's last half second)
     double _lobbyShownMs = -1;  // the loading screen gone
     double _lastBattleLoadMs = -1;
