@@ -62,6 +62,7 @@ void FlowPilot::Update(float gameDeltaTime) {
     if (!_panelCounted) {
         _panelCounted = true;
         ++_played;
+        _dwell = 0;  // a person reads the results before pressing
     }
     if (_dwell < kDwell) return;
     if (_played < _matches) {

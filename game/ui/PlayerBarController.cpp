@@ -30,7 +30,10 @@ void PlayerBarController::Read(engine::FieldReader& r) {
 void PlayerBarController::Start() {
     if (!GetWorld().GetService<engine::UiSystem>()) return;  // headless: nothing is drawn
     // Looked up, not made: scenes without a match (the walking scenario) have bars too.
-    if (GameManager* gm = GetWorld().FindObjectOfType<GameManager>()) _cam = engine::Handle<engine::Camera>(gm->GetCamera());
+    if (GameManager* gm = GameManager::Find()) {
+        _gm = engine::Handle<GameManager>(gm);
+        _cam = engine::Handle<engine::Camera>(gm->GetCamera());
+    }
 }
 
 void PlayerBarController::UpdateBar(float coef) {
@@ -70,7 +73,11 @@ void PlayerBarController::Place(const engine::Camera& camera) {
     const Vec3 onScreen = engine::WorldToScreen(view, at);
     const float distance = glm::length(at - view.position);
     const float ownScale = GetTransform().LocalScale().x;  // the vitals shrink it at death
-    const bool visible = onScreen.z > view.nearClip && distance <= MaxDistance && ownScale > 0.01f;
+    // Once the match is over the bars go with the rest of the match interface: they
+    // would show through the results.
+    const GameManager* gm = _gm.Get();
+    const bool visible = onScreen.z > view.nearClip && distance <= MaxDistance && ownScale > 0.01f &&
+                         !(gm && gm->Ended());
     if (widget->ActiveSelf() != visible) widget->SetActive(visible);
     if (!visible) return;
 

@@ -19,6 +19,8 @@ class Image;
 class Text;
 }  // namespace engine
 
+class GameManager;
+
 namespace UI::DeathBar {
 
 class PlayerBarController : public engine::Component {
@@ -31,6 +33,7 @@ public:
     engine::Handle<engine::Image> Health;    // fill 0..1 from the left
     engine::ObjectRef Socket;                // the point over the head the bar follows
     engine::Handle<engine::Text> NameLabel;
+    engine::Handle<GameManager> _gm;          // the match, whose end hides the bar
     engine::Handle<engine::Camera> _cam;     // the game camera, taken on the first frame
     float _lastCoef = 0;                     // the fill set last
     engine::ObjectRef Widget;                // the bar's widget, a RectTransform under a canvas

@@ -139,6 +139,18 @@ then
 else
   echo "ok: --flow twice on one data folder: the record carries over"
 fi
+# Same seed, same record: the same run of the game, press for press and death for
+# death (only the wall-clock load times differ).
+cp -r "$data" "$scratch/flow-copy"
+strip_times() { grep -v " ms" | grep -v "data in"; }
+one=$(timeout 600 "$battle" --flow --matches 1 --seed 5 --data-dir "$data" 2>&1 | strip_times)
+two=$(timeout 600 "$battle" --flow --matches 1 --seed 5 --data-dir "$scratch/flow-copy" 2>&1 | strip_times)
+if [ "$one" != "$two" ] || ! printf '%s' "$one" | grep -q "result:"; then
+  echo "FAIL: --flow with one seed on two copies of one record ran differently"
+  diff <(printf '%s\n' "$one") <(printf '%s\n' "$two") | head -n 6; failed=1
+else
+  echo "ok: --flow replays from a seed and a record"
+fi
 expect 2 "--flow runs the game from its start-up scene" --flow --scene Arena
 expect 2 "--matches" --flow --matches 0
 

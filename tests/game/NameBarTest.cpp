@@ -104,6 +104,7 @@ TEST(NameBar, TheWidgetSitsWhereTheHeadAppearsAndHidesBehindTheCameraOrFarAway) 
 
 TEST(NameBar, ADeadCharactersBarShrinksAwayAfterThreeSeconds) {
     BarStage s;
+    s.character->IsEnemy = true;  // a bot's death ends no match
     ASSERT_TRUE(s.bar().OnScreen());
     s.character->MakeDamage(500, Vec3(0), nullptr);
     s.w.tw().Seconds(2.9f);
@@ -112,6 +113,24 @@ TEST(NameBar, ADeadCharactersBarShrinksAwayAfterThreeSeconds) {
     ASSERT_TRUE(s.bar().OnScreen());
     EXPECT_LT(s.widget().GetTransform().LocalScale().x, 0.8f) << "it follows the bar's own shrink";
     s.w.tw().Seconds(1);
+    EXPECT_FALSE(s.bar().OnScreen());
+}
+
+// The results come up over the town: the bars go with the rest of the match interface.
+TEST(NameBar, TheBarsGoWhenTheMatchEnds) {
+    BarStage s;  // its character stands for the player
+    CharacterParameters* bot = s.w.Spawn("Character", {2, 0, 12});
+    CharacterParameters* watcher = s.w.Spawn("Character", {-2, 0, 12});
+    bot->IsEnemy = watcher->IsEnemy = true;
+    s.w.tw().Frame();
+    ASSERT_TRUE(s.bar().OnScreen());
+    ASSERT_TRUE(watcher->Bar->OnScreen());
+    bot->MakeDamage(500, Vec3(0), nullptr);
+    s.w.tw().Frame();
+    EXPECT_TRUE(watcher->Bar->OnScreen()) << "a bot's death ends nothing";
+    s.character->MakeDamage(500, Vec3(0), nullptr);  // the player's: the match is lost
+    s.w.tw().Frame();
+    EXPECT_FALSE(watcher->Bar->OnScreen());
     EXPECT_FALSE(s.bar().OnScreen());
 }
 
