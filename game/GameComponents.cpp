@@ -17,6 +17,8 @@
 #include "game/core/RedZoneView.h"
 #include "game/ui/PlayerBarController.h"
 #include "game/tools/CityWalk.h"
+#include "game/tools/FpsCounter.h"
+#include "game/tools/SceneOptimizationManager.h"
 #include "game/tools/ShootoutBrain.h"
 #include "game/weapons/AutoDespawner.h"
 #include "game/weapons/BulletController.h"
@@ -122,6 +124,8 @@ void RegisterAll() {
     Add<LobbyLoaderIdle>();
     Add<Lobby>();
     Add<SceneCoordinator>();
+    Add<FpsCounter>();
+    Add<SceneOptimizationManager>();
     city::RegisterSceneBuilders();
     RegisterArmoury();
 }
