@@ -57,7 +57,6 @@ void FlowWatch::Observe(engine::World& world) {
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _loadStarted).count();
         std::fprintf(_out, "%8.2f s  scene %s, loaded in %.0f ms, its first frame done %.0f ms after the load began%s\n",
                      t, _scene.c_str(), _loadMs, ms, _since.c_str());
-        if (_scene == "VuzoruVaredoRozo") _lastBattleLoadMs = ms;
     }
     _newScene = world.SceneActivations() != _activations;
     if (_newScene) {

@@ -26,9 +26,6 @@ public:
     // The content scene was switched in during the last step.
     bool NewScene() const { return _newScene; }
     const std::string& SceneName() const { return _scene; }
-    // -1 until seen. The battle's: from its load's start to the end of its first frame.
-    double LobbyShownMs() const { return _lobbyShownMs; }
-    double LastBattleLoadMs() const { return _lastBattleLoadMs; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -44,5 +41,4 @@ private:
     std::string _since;
     double _lobbyInMs = -1;     // switched in (under the loading screen's last half second)
     double _lobbyShownMs = -1;  // the loading screen gone
-    double _lastBattleLoadMs = -1;
 };

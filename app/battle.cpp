@@ -46,13 +46,19 @@ struct HeadlessExtras {
     std::string report;    // write the match report here as JSON
 };
 
-int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, const std::string& content,
-                const std::string& dataDir, const HeadlessExtras& extras) {
+// A headless World: the same seed gives the same frames, loads included.
+engine::StartOptions HeadlessOptions(std::uint64_t seed, const std::string& content, const std::string& dataDir) {
     engine::StartOptions options;
-    options.preferencesFolder = dataDir;
     options.world.seed = seed;
     options.world.contentDir = content;
     options.world.deterministicLoads = true;
+    options.preferencesFolder = dataDir;
+    return options;
+}
+
+int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, const std::string& content,
+                const std::string& dataDir, const HeadlessExtras& extras) {
+    engine::StartOptions options = HeadlessOptions(seed, content, dataDir);
     options.input = extras.autopilot;  // the autopilot feeds the player's axes through it
     std::unique_ptr<engine::World> started = StartGameWorld(options);
     engine::World& world = *started;
@@ -147,13 +153,9 @@ void PrintLobby(engine::World& world) {
 // same run.
 int RunFlow(std::uint64_t seed, float seconds, int matches, const std::string& content, const std::string& dataDir,
             const HeadlessExtras& extras) {
-    engine::StartOptions options;
-    options.world.seed = seed;
-    options.world.contentDir = content;
-    options.world.deterministicLoads = true;
-    options.input = true;
+    engine::StartOptions options = HeadlessOptions(seed, content, dataDir);
+    options.input = true;  // the buttons are pressed through the interface
     options.ui = true;
-    options.preferencesFolder = dataDir;
     std::unique_ptr<engine::World> started = StartGameWorld(options);
     engine::World& world = *started;
     if (!world.ContentFailure().empty()) {

@@ -41,7 +41,7 @@ void SceneCoordinator::Awake() {
     });
 }
 
-void SceneCoordinator::OnLoaded() { StartRoutine(LoadRoutine(_lobbyScene, 0.5f)); }
+void SceneCoordinator::OnLoaded() { TurnOnLobby(); }
 void SceneCoordinator::TurnOnLobby() {
     // A match left from its pause menu has its clock stopped; the lobby's screens
     // count in game time.
@@ -62,7 +62,6 @@ std::string SceneCoordinator::ProblemText(const std::string& scene) const {
 engine::Routine SceneCoordinator::LoadRoutine(std::string scene, float finalPause) {
     LoaderIdle* loader = _loader.Get();
     if (loader) loader->Show();
-    _requested = scene;
     std::shared_ptr<engine::SceneLoad> load = GetWorld().LoadSceneAsync(scene);
     _load = load;
     while (!load->Done()) {

@@ -29,10 +29,6 @@ public:
     void TurnOnBattle();
     void TurnOnTutorial();
 
-    // The load in flight or the last one; null before the first.
-    const engine::SceneLoad* CurrentLoad() const { return _load.get(); }
-    // The scene asked for last.
-    const std::string& Requested() const { return _requested; }
     LoaderIdle* Loader() const { return _loader.Get(); }
     // The tutorial scene failed to load in this run: Play goes on to matchmaking, so a
     // new player is not locked out of every match. Not saved: the record still says the
@@ -53,6 +49,5 @@ private:
     std::string _battleScene = "VuzoruVaredoRozo";
     std::string _tutScene = "TutorialScene";
     std::shared_ptr<engine::SceneLoad> _load;
-    std::string _requested;
     bool _tutorialMissing = false;
 };
