@@ -66,6 +66,33 @@ TweenHandle& TweenHandle::SetUpdate(bool realTime) {
 }
 
 namespace {
+void Hold(tween_detail::TweenData* d, bool paused) {
+    if (!d) return;
+    if (d->parent != kNoTween) {
+        Log::Error("Tween Pause/Play: a tween in a sequence plays with its sequence; ignored");
+        return;
+    }
+    d->paused = paused;
+}
+}  // namespace
+
+void TweenHandle::Pause() const {
+    TweenManager* m = Manager();
+    Hold(m ? m->Find(*this) : nullptr, true);
+}
+
+void TweenHandle::Play() const {
+    TweenManager* m = Manager();
+    Hold(m ? m->Find(*this) : nullptr, false);
+}
+
+bool TweenHandle::IsPlaying() const {
+    const TweenManager* m = Manager();
+    const auto* d = m ? m->Find(*this) : nullptr;
+    return d && !d->paused;
+}
+
+namespace {
 bool IsTransformTween(Property p) {
     return p != Property::None && p != Property::Float && p != Property::Vector && p != Property::Colour;
 }

@@ -38,6 +38,12 @@ public:
     // Called once when the tween finishes (not when killed). Replaces an earlier one.
     TweenHandle& OnComplete(std::function<void()> callback);
 
+    // Holds the tween (or sequence) where it is until Play; a held endless loop stays
+    // alive. Refused for a tween placed in a sequence (logged): the sequence is held.
+    void Pause() const;
+    void Play() const;
+    [[nodiscard]] bool IsPlaying() const;  // active and not held
+
     // Stops the tween where it is; with `complete` it jumps to the end first.
     void Kill(bool complete = false) const;
     // Jumps to the end (the end of the current loop for an endless tween) and finishes,
@@ -82,6 +88,7 @@ public:
     SequenceHandle& SetDelay(float seconds) { TweenHandle::SetDelay(seconds); return *this; }
     SequenceHandle& SetLoops(int loops) { TweenHandle::SetLoops(loops); return *this; }
     SequenceHandle& SetUpdate(bool realTime) { TweenHandle::SetUpdate(realTime); return *this; }
+    SequenceHandle& Paused() { TweenHandle::Pause(); return *this; }
     SequenceHandle& SetTarget(SceneObject* object) { TweenHandle::SetTarget(object); return *this; }
     SequenceHandle& SetTarget(Component* component) { TweenHandle::SetTarget(component); return *this; }
     SequenceHandle& OnComplete(std::function<void()> callback) {

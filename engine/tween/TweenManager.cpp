@@ -40,7 +40,7 @@ void TweenManager::Step(float gameDeltaTime, float realDeltaTime) {
     for (std::size_t i = 0, n = _active.size(); i < n; ++i) {
         const std::uint32_t index = _active[i];
         const Data& d = _slots[index];
-        if (d.life != Life::Alive || d.parent != kNoTween) continue;
+        if (d.life != Life::Alive || d.parent != kNoTween || d.paused) continue;
         Advance(index, d.realTime ? realDeltaTime : gameDeltaTime);
     }
     _stepping = false;

@@ -257,6 +257,40 @@ TEST(TweenSequence, ASequenceOfOnlyCallbacksRunsThemAndCompletesInItsFirstStep) 
 
 // ---------------------------------------------------------------- what may not be placed
 
+// A held sequence stands where it is (an endless loop stays alive) and goes on from
+// there when played; a tween inside a sequence cannot be held on its own.
+TEST(TweenSequence, PauseHoldsWhereItIsAndPlayGoesOnFromThere) {
+    Scene s;
+    TweenHandle inner = s.MoveA({1, 0, 0}, 0.5f);
+    SequenceHandle seq = s.m.Sequence().Append(inner).SetLoops(-1);
+    s.w.Frames(4);  // 0.25 s
+    EXPECT_TRUE(Near(s.a.LocalPosition(), {0.5f, 0, 0}, 1e-4f));
+    seq.Pause();
+    EXPECT_FALSE(seq.IsPlaying());
+    s.w.Frames(40);
+    EXPECT_TRUE(Near(s.a.LocalPosition(), {0.5f, 0, 0}, 1e-4f)) << "a held sequence moved";
+    EXPECT_TRUE(seq.IsActive()) << "a held endless loop died";
+    {
+        engine::LogCapture log;
+        inner.Play();
+        ASSERT_FALSE(log.Lines().empty());
+        EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Error);
+    }
+    s.w.Frames(4);
+    EXPECT_TRUE(Near(s.a.LocalPosition(), {0.5f, 0, 0}, 1e-4f)) << "the inner tween played alone";
+    seq.Play();
+    EXPECT_TRUE(seq.IsPlaying());
+    s.w.Frames(2);  // 0.375 s into the loop
+    EXPECT_TRUE(Near(s.a.LocalPosition(), {0.75f, 0, 0}, 1e-4f));
+    // Created held: nothing moves until played.
+    SequenceHandle later = s.m.Sequence().Append(s.ScaleB(2, 0.25f)).Paused();
+    s.w.Frames(8);
+    EXPECT_TRUE(Near(s.b.LocalScale(), {1, 1, 1}, 1e-4f));
+    later.Play();
+    s.w.Frames(4);
+    EXPECT_TRUE(Near(s.b.LocalScale(), {2, 2, 2}, 1e-4f));
+}
+
 struct RefusalCase {
     const char* name;
     // Sets up something that must be refused; `make` creates the sequence under test

@@ -52,6 +52,7 @@ struct TweenData {
     float delay = 0;
     int loops = 1;        // -1: endless
     bool realTime = false;
+    bool paused = false;  // top level only: kept where it is until played again
     bool hasTarget = false;           // transform tweens and linked callbacks
     bool hasTargetComponent = false;
     ObjectRef target;
