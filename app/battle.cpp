@@ -28,6 +28,7 @@
 #include "game/GameComponents.h"
 #include "game/GameStartup.h"
 #include "game/tools/CityWalk.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/core/MatchDigest.h"
 #include "game/core/MatchReport.h"
 
@@ -55,6 +56,43 @@ engine::StartOptions HeadlessOptions(std::uint64_t seed, const std::string& cont
     options.preferencesFolder = dataDir;
     return options;
 }
+
+// Prints the tutorial's steps as they come, in a scene that has one.
+class TutorialWatch {
+public:
+    explicit TutorialWatch(std::FILE* out) : _out(out) {}
+    // Looked up once per scene: a search of every object each frame costs too much.
+    void Look(engine::World& world) {
+        _tutorial = engine::Handle<TutorialManager>(world.FindObjectOfType<TutorialManager>());
+        _step = -1;
+    }
+    void Observe(const engine::World& world) {
+        const TutorialManager* t = _tutorial.Get();
+        if (!t) return;
+        _seen = true;
+        if (t->StepNumber() != _step) {
+            _step = t->StepNumber();
+            std::fprintf(_out, "%8.2f s  tutorial step %d %s\n", world.GetClock().gameTime, _step,
+                         _step < TutorialManager::kStepCount ? ToString(t->Step) : "(all passed)");
+        }
+        if (t->Finished() && !_finished) {
+            _finished = true;
+            if (_flow) std::fprintf(_out, "%8.2f s  tutorial finished\n", world.GetClock().gameTime);
+        }
+    }
+    bool Seen() const { return _seen; }
+    bool Finished() const { return _finished; }
+    // In the whole game's run the end is a line of its own; a lone scene says it at its end.
+    void InFlow() { _flow = true; }
+
+private:
+    std::FILE* _out;
+    engine::Handle<TutorialManager> _tutorial;
+    int _step = -1;
+    bool _seen = false;
+    bool _finished = false;
+    bool _flow = false;
+};
 
 int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, const std::string& content,
                 const std::string& dataDir, const HeadlessExtras& extras) {
@@ -88,6 +126,7 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
     bool walkScene = false;
     bool sceneChecked = false;
     engine::Handle<CityWalk> walk;
+    TutorialWatch tutorial(stdout);
     while (world.GetClock().gameTime < seconds) {
         world.StepFixed();
         if (extras.digest)
@@ -104,8 +143,17 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
             sceneChecked = true;
             walk = engine::Handle<CityWalk>(world.FindObjectOfType<CityWalk>());
             walkScene = walk.Get() != nullptr;
+            tutorial.Look(world);
         }
         if (const CityWalk* w = walk.Get(); w && w->AllArrived()) break;
+        tutorial.Observe(world);
+        if (tutorial.Finished()) break;
+    }
+    if (tutorial.Seen()) {
+        // The tutorial has no match to report: how far it got is the result.
+        std::printf("%8.2f s  tutorial %s\n", world.GetClock().gameTime,
+                    tutorial.Finished() ? "finished: marked passed, the lobby is loading" : "not finished");
+        return tutorial.Finished() ? 0 : 1;
     }
     if (walkScene) {
         // The walking scenario has no match to report: its walkers are the result.
@@ -182,6 +230,8 @@ int RunFlow(std::uint64_t seed, float seconds, int matches, const std::string& c
                 static_cast<double>(seconds), dataDir.c_str());
     if (!world.LoadSceneNow("Startup")) return 1;
     FlowWatch watch(stdout);
+    TutorialWatch tutorial(stdout);
+    tutorial.InFlow();
     std::optional<MatchReporter> reporter;
     world.Profiler().SetEnabled(extras.profile);
     while (world.GetClock().gameTime < seconds && !flow.Done()) {
@@ -189,10 +239,12 @@ int RunFlow(std::uint64_t seed, float seconds, int matches, const std::string& c
         watch.Observe(world);
         if (watch.NewScene()) {
             reporter.reset();
+            tutorial.Look(world);
             if (watch.SceneName() == "Lobby") PrintLobby(world);
             if (watch.SceneName() == "VuzoruVaredoRozo") reporter.emplace(stdout, false);
         }
         if (reporter) reporter->Observe(world);
+        tutorial.Observe(world);
         for (const std::string& press : flow.TakePresses())
             std::printf("%8.2f s  pressed %s\n", world.GetClock().gameTime, press.c_str());
     }

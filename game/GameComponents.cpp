@@ -60,6 +60,9 @@
 #include "game/frontend/LoaderIdle.h"
 #include "game/frontend/LobbyLoaderIdle.h"
 #include "game/frontend/SceneCoordinator.h"
+#include "game/player/PracticePanels.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialWatchers.h"
 
 namespace {
 template <class T>
@@ -126,6 +129,12 @@ void RegisterAll() {
     Add<SceneCoordinator>();
     Add<FpsCounter>();
     Add<SceneOptimizationManager>();
+    Add<TutorialManager>();
+    Add<KillEnemyPanel>();
+    Add<FindWeapon>();
+    Add<OpenBox>();
+    Add<RotateHorizontalPanel>();
+    Add<RotateVerticalPanel>();
     city::RegisterSceneBuilders();
     RegisterArmoury();
 }

@@ -73,6 +73,11 @@ bool SpriteAtlas::Place(Entry& e, const std::string& name) {
     // doubling. The rows already there keep their place.
     int width = std::max(_pixels.width, kWidth);
     if (w > width) width = std::min((w + kWidthStep - 1) / kWidthStep * kWidthStep, kMaxSide);
+    // When a new row would not fit in height, the picture goes beside the last row
+    // instead if the atlas may widen that far: rows run out long before the width does.
+    if (_shelfX + w > width && _shelfY + _shelfHeight + h > kMaxSide && _shelfX + w <= kMaxSide &&
+        _shelfY + h <= kMaxSide)
+        width = std::min((_shelfX + w + kWidthStep - 1) / kWidthStep * kWidthStep, kMaxSide);
     if (_shelfX + w > width) {
         _shelfY += _shelfHeight;
         _shelfX = 0;

@@ -161,6 +161,8 @@ void AimModule::FindTarget() {
 
 bool AimModule::CheckForTarget(const CharacterParameters& target) {
     if (!FiringSocket.Get()) return false;  // unarmed: sees nobody, and says nothing
+    // A character switched off (a tutorial target not yet shown) is not there to see.
+    if (!target.Object().ActiveInHierarchy()) return false;
     if (target.CurrentHealth <= 0) {
         if (DEBUG_MODE) Log::Message("Bad health");
         return false;

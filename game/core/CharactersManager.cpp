@@ -35,9 +35,12 @@ void CharactersManager::Start() {
         return;
     }
     if (CharacterParameters* player = Player.Get()) {
-        if (auto* controller = player->Object().GetComponent<CharacterController3d>())
+        if (auto* controller = player->Object().GetComponent<CharacterController3d>()) {
             controller->StartLogic();
-        else
+            // The HUD's buttons act on the player, as for a generated one.
+            UI::UIManager* ui = UI::UIManager::Instance();
+            if (HUD* hud = ui ? ui->Hud.Get() : nullptr) hud->Char = engine::Handle<CharacterController3d>(controller);
+        } else
             Log::Warning(Str("Attention! There is no player controller on :", player->Name()));
     }
     GiveMinimap();

@@ -16,6 +16,8 @@
 #include "game/items/HealthBoxController.h"
 #include "game/items/WeaponItem.h"
 #include "game/player/CharacterController3d.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/TutorialPilot.h"
 #include "game/ui/HUD.h"
 #include "game/weapons/WeaponController.h"
 
@@ -50,8 +52,20 @@ engine::ObjectRef Nearest(const std::vector<engine::ObjectRef>& list, const engi
 }
 }  // namespace
 
+Autopilot::Autopilot() = default;
+
 Autopilot::~Autopilot() {
     if (engine::World* w = engine::World::Current()) w->RemoveSystem(this);
+}
+
+TutorialManager* Autopilot::Tutorial(engine::World& world) {
+    // Looked for once per scene: a scan of every object each frame would cost a battle.
+    if (_scene != world.SceneActivations()) {
+        _scene = world.SceneActivations();
+        _tutorial = engine::Handle<TutorialManager>(world.FindObjectOfType<TutorialManager>());
+        _tutorialPilot = _tutorial.Get() ? std::make_unique<TutorialPilot>() : nullptr;
+    }
+    return _tutorialPilot ? _tutorial.Get() : nullptr;
 }
 
 const char* Autopilot::GoalName(Goal goal) {
@@ -95,6 +109,11 @@ void Autopilot::Feed(engine::World& world, engine::Vec2 axes) {
 void Autopilot::InputStep() {
     engine::World* world = engine::World::Current();
     if (!world) return;
+    if (TutorialManager* tutorial = Tutorial(*world)) {
+        _goal = Goal::None;
+        Feed(*world, _tutorialPilot->Axes(*world, *tutorial));
+        return;
+    }
     CharactersManager* roster = CharactersManager::Find();
     CharacterParameters* self = roster ? roster->Player.Get() : nullptr;
     CharacterController3d* pc = self ? self->Object().GetComponent<CharacterController3d>() : nullptr;
@@ -269,6 +288,11 @@ void Autopilot::Steer(engine::World& world, const engine::Transform& body) {
 }
 
 void Autopilot::Update(float /*gameDeltaTime*/) {
+    if (engine::World* world = engine::World::Current())
+        if (TutorialManager* tutorial = Tutorial(*world)) {
+            _presses += _tutorialPilot->Press(*world, *tutorial);
+            return;
+        }
     HUD* hud = UI::UIManager::CurrentHud();
     CharactersManager* roster = CharactersManager::Find();
     CharacterParameters* self = roster ? roster->Player.Get() : nullptr;

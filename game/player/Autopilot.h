@@ -24,6 +24,9 @@
 // It draws no random numbers: the match's streams are the same with or without it.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -33,10 +36,12 @@
 
 class CharacterController3d;
 class CharacterParameters;
+class TutorialManager;
+class TutorialPilot;
 
 class Autopilot final : public engine::FrameSystem {
 public:
-    Autopilot() = default;
+    Autopilot();
     ~Autopilot() override;
     Autopilot(const Autopilot&) = delete;
     Autopilot& operator=(const Autopilot&) = delete;
@@ -86,4 +91,9 @@ private:
     std::vector<Skip> _skips;
     engine::Vec2 _axes{0};
     int _presses = 0;
+    // In a scene with a tutorial, the tutorial's own pilot plays instead.
+    TutorialManager* Tutorial(engine::World& world);
+    std::unique_ptr<TutorialPilot> _tutorialPilot;
+    engine::Handle<TutorialManager> _tutorial;
+    std::uint64_t _scene = ~std::uint64_t{0};
 };

@@ -167,7 +167,8 @@ void CharacterController3d::AimLogic(float h, float v, float dt) {
     WeaponController* weapon = CurrentWeapon.Get();
     if (!weapon) return;
     if (IsStanding(h, v)) {
-        if (AIModule::AimModule* aim = Aim.Get()) {
+        // A switched-off aim (the tutorial's lessons) finds nothing: the fire stops.
+        if (AIModule::AimModule* aim = Aim.Get(); aim && aim->Enabled()) {
             _aimedTarget = aim->TickFindTarget();
             weapon->SetTarget(aim->GetPosition());
         } else {

@@ -65,6 +65,48 @@ float Ring(float u, float v) {
     return std::max(edge, inner);
 }
 
+// Signed distance from (px, py) to a box centred at (cx, cy) with half sizes hx, hy
+// and corners rounded by r.
+float RoundBox(float px, float py, float cx, float cy, float hx, float hy, float r) {
+    const float qx = std::abs(px - cx) - hx + r, qy = std::abs(py - cy) - hy + r;
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+// A pointing hand seen from the back: the index finger up, three fingers folded
+// into the palm, the thumb along its side, a cuff at the wrist; white with a dark
+// outline, so it reads on bright ground and dark alike. The fingertip is at
+// (0.3, 0.9) of the picture, where a touch lands.
+float HandDistance(float u, float v) {
+    const float finger = RoundBox(u, v, 0.3f, 0.66f, 0.085f, 0.26f, 0.085f);
+    const float palm = RoundBox(u, v, 0.47f, 0.3f, 0.25f, 0.22f, 0.1f);
+    const float knuckles = RoundBox(u, v, 0.55f, 0.47f, 0.2f, 0.08f, 0.07f);
+    const float thumb = RoundBox(u, v, 0.2f, 0.34f, 0.07f, 0.14f, 0.07f);
+    const float cuff = RoundBox(u, v, 0.5f, 0.05f, 0.2f, 0.07f, 0.02f);
+    return std::min({finger, palm, knuckles, thumb, cuff});
+}
+
+engine::RgbaImage HandShape(int size) {
+    engine::RgbaImage img(size, size);
+    const float px = 1.0f / static_cast<float>(size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) * px;
+            const float v = 1 - (static_cast<float>(y) + 0.5f) * px;
+            const float d = HandDistance(u, v);
+            const float outer = Smooth(0, 1.5f * px, d - 0.035f);  // the outline's outer edge
+            const float fill = Smooth(0, 1.5f * px, d);             // the white inside it
+            // The folded fingers' creases, drawn in the outline's colour.
+            const bool crease = v > 0.36f && v < 0.55f && u > 0.38f && u < 0.74f &&
+                                std::abs(std::fmod(u - 0.38f, 0.12f) - 0.06f) < 0.008f;
+            const float white = crease ? 0.0f : fill;
+            const auto tone = static_cast<std::uint8_t>(std::lround(40 + 215 * white));
+            std::uint8_t* p = img.At(x, y);
+            p[0] = p[1] = p[2] = tone;
+            p[3] = static_cast<std::uint8_t>(std::lround(outer * 255));
+        }
+    return img;
+}
+
 }  // namespace
 
 void InstallHudPictures(engine::World& world) {
@@ -72,4 +114,5 @@ void InstallHudPictures(engine::World& world) {
     atlas.Add(kHudArrowPicture, [] { return Shape(96, 64, Chevron); });
     atlas.Add(kMinimapPlayerPicture, [] { return Shape(48, 48, PlayerArrow); });
     atlas.Add(kMinimapZonePicture, [] { return Shape(512, 512, Ring); });
+    atlas.Add(kHandPicture, [] { return HandShape(128); });
 }

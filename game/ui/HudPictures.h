@@ -3,6 +3,7 @@
 //   "hud/arrow"       a damage-arrow chevron pointing up, with a soft glow
 //   "minimap/player"  the player's arrow at the minimap's centre, pointing up
 //   "minimap/zone"    a thin ring, the red zone's edge on the minimap
+//   "hud/hand"        the tutorial's pointing hand, white with a dark outline
 #pragma once
 
 namespace engine {
@@ -12,6 +13,7 @@ class World;
 inline constexpr const char* kHudArrowPicture = "hud/arrow";
 inline constexpr const char* kMinimapPlayerPicture = "minimap/player";
 inline constexpr const char* kMinimapZonePicture = "minimap/zone";
+inline constexpr const char* kHandPicture = "hud/hand";
 
 // Registers the names; pixels are drawn on first use.
 void InstallHudPictures(engine::World& world);

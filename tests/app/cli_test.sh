@@ -108,8 +108,10 @@ assert 50 < turn < 70, f"turned {turn:.1f} degrees"
 else
   echo "ok: scripted walk and turn"
 fi
-# The whole game headless, twice on one data folder: the record the first run paid into
-# is the one the second run's lobby shows, nickname, money and matches started.
+# The whole game headless, twice on one data folder: the first run, on a new record,
+# goes through the tutorial before its matches, and the record the first run paid into
+# is the one the second run's lobby shows, nickname, money and matches started, with
+# the tutorial passed, so the second goes straight to the battle.
 data=$scratch/flow
 run_flow() {
   timeout 600 "$battle" --flow --matches "$1" --seed "$2" --data-dir "$data" 2>&1
@@ -124,20 +126,26 @@ def lobbies(out):
     return [m.groups() for m in re.finditer(r"lobby: (\S+), level \d+, (\d+)\$, (\d+) matches started", out)]
 first, second, prefs = sys.argv[1], sys.argv[2], sys.argv[3]
 a, b = lobbies(first), lobbies(second)
-assert len(a) == 2 and len(b) == 2, (a, b)
+assert len(a) == 3 and len(b) == 2, (a, b)
 assert a[0][1:] == ("100", "0"), a          # a first run: the new record
-assert a[1][2] == "2" and int(a[1][1]) >= 100, a   # two matches started, paid
-assert b[0] == a[1], (a[1], b[0])           # the restart shows what the first run saved
+assert a[1] == a[0], a                      # the tutorial starts no match and pays nothing
+assert "not passed" in first.split("tutorial step 0")[0], first
+steps = re.findall(r"tutorial step (\d+)", first)
+assert steps == [str(i) for i in range(10)], steps  # every step, each watcher passing it
+assert "tutorial finished" in first and "tutorial" not in second.replace("tutorial passed", ""), second
+assert a[2][2] == "2" and int(a[2][1]) >= 100, a   # two matches started, paid
+assert b[0] == a[2], (a[2], b[0])           # the restart shows what the first run saved
 assert b[1][2] == "3" and int(b[1][1]) >= int(b[0][1]), b
 assert first.count("pressed replay") == 1 and first.count("pressed lobby") == 1, first
 assert "flow done: 2 matches played" in first and "flow done: 1 match played" in second
 record = json.loads(json.load(open(prefs))["UserData"])
 assert record["NickName"] == b[1][0] and record["Money"] == int(b[1][1]) and record["GameStreak"] == 3, record
+assert record["PassedTutorial"] is True, record
 PYEOF2
 then
   echo "FAIL: the record did not carry over from one run of the game to the next"; failed=1
 else
-  echo "ok: --flow twice on one data folder: the record carries over"
+  echo "ok: --flow twice on one data folder: the tutorial first, then the record carries over"
 fi
 # Same seed, same record: the same run of the game, press for press and death for
 # death (only the wall-clock load times differ).

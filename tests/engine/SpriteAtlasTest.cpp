@@ -143,6 +143,28 @@ TEST(SpriteAtlas, AWiderPictureWidensTheAtlasAndWhatWasThereStays) {
     }
 }
 
+TEST(SpriteAtlas, WhenRowsRunOutABigPictureGoesBesideTheLastRow) {
+    SpriteAtlas atlas;
+    atlas.Add("tall", [] { return Marked(1000, 3000, 1); });
+    atlas.Add("beside", [] { return Marked(1000, 2000, 2); });  // a row under "tall" would pass 4096
+    atlas.Add("small", [] { return Marked(40, 40, 3); });
+    atlas.Add("huge", [] { return Marked(3000, 1500, 4); });  // neither beside nor under
+    const SpriteAtlas::Region tall = *atlas.Find("tall");
+    ASSERT_NE(atlas.Find("beside"), nullptr);
+    const SpriteAtlas::Region beside = *atlas.Find("beside");
+    EXPECT_GE(beside.x, tall.x + tall.width);
+    EXPECT_EQ(beside.y, tall.y);
+    EXPECT_EQ(atlas.Pixels().width, 2048);
+    ASSERT_NE(atlas.Find("small"), nullptr);
+    engine::LogCapture log;
+    EXPECT_EQ(atlas.Find("huge"), nullptr);
+    EXPECT_TRUE(log.Contains("sprite atlas is full", engine::LogLevel::Error));
+    EXPECT_LE(atlas.Pixels().height, 4096);
+    EXPECT_TRUE(Intact(atlas, tall, 1));
+    EXPECT_TRUE(Intact(atlas, beside, 2));
+    EXPECT_TRUE(Intact(atlas, *atlas.Find("small"), 3));
+}
+
 TEST(SpriteAtlas, APictureReplacedByOneOfItsSizeKeepsItsPlace) {
     // A map drawn again for every match must not take a new place each time.
     SpriteAtlas atlas;
