@@ -34,7 +34,7 @@ protected:
         fs::remove_all(folder);
         engine::StartOptions o;
         o.world.seed = 5;
-        o.world.contentDir = testing_support::ContentDir();
+        o.world.contentDir = Content();
         o.world.deterministicLoads = true;
         o.input = true;
         o.ui = true;
@@ -50,6 +50,7 @@ protected:
         world.reset();
         fs::remove_all(folder);
     }
+    virtual std::string Content() { return testing_support::ContentDir(); }
 
     void Frame() { world->StepFixed(); }
     // Frames until `done` or `seconds` of game time; false on time-out.
@@ -87,7 +88,27 @@ TEST_F(Flow, StartUpLeadsToTheLobbyAndTheLoaderStaysHalfASecondOverIt) {
     EXPECT_TRUE(nickShown);
 }
 
-TEST_F(Flow, AMissingTutorialSaysSoAndLeavesTheLobbyWithAWayOn) {
+// The game's content without its tutorial scene, as a build that lost it would be.
+class FlowWithoutTutorial : public Flow {
+protected:
+    std::string Content() override {
+        const fs::path copy = folder.string() + "-content";
+        fs::remove_all(copy);
+        fs::copy(testing_support::ContentDir(), copy, fs::copy_options::recursive);
+        fs::remove(copy / "scenes" / "TutorialScene.json");
+        _copy = copy;
+        return copy.string();
+    }
+    void TearDown() override {
+        Flow::TearDown();
+        fs::remove_all(_copy);
+    }
+
+private:
+    fs::path _copy;
+};
+
+TEST_F(FlowWithoutTutorial, AMissingTutorialSaysSoAndLeavesTheLobbyWithAWayOn) {
     ASSERT_TRUE(FramesUntil([&] { return Scene() == "Lobby" && !LoaderShown(); }, 5));
     const auto* dm = DataModule::DataManager::Find();
     ASSERT_FALSE(dm->Data.PassedTutorial);
