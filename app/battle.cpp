@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
     cli.add_option("--seconds", seconds, "Game seconds to play at most (headless default 600; windowed: no limit)")
         ->check(positiveSeconds);
     cli.add_option("--scene", scene,
-                   "Start straight in this scene, for development (VuzoruVaredoRozo, Arena, CityWalk, Lobby); "
+                   "Start straight in this scene, for development (VuzoruVaredoRozo, Arena, CityWalk, Lobby, TutorialScene); "
                    "without it the window starts the game at the start-up screen and headless runs play one "
                    "VuzoruVaredoRozo match");
     bool flowRun = false;
