@@ -58,6 +58,7 @@ engine::Routine DemoGameManager::SlowMotion() {
         world.SetTimeScale(std::clamp(c, 0.0f, 1.0f));
         if (!cameraStarted && world.GetClock().timeScale < kCameraStartScale) {
             cameraStarted = true;
+            StopRoutine(_cameraMove);  // a glide of an earlier shot starts over from here
             _cameraMove = StartRoutine(MoveCamera());
         }
         co_await engine::Wait::EndOfFrame();
