@@ -27,7 +27,9 @@
 #include "engine/ui/SpriteAtlas.h"
 #include "game/GameComponents.h"
 #include "game/GameStartup.h"
+#include "engine/input/Input.h"
 #include "game/tools/CityWalk.h"
+#include "game/tools/DemoGameManager.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/core/MatchDigest.h"
 #include "game/core/MatchReport.h"
@@ -94,6 +96,60 @@ private:
     bool _flow = false;
 };
 
+// A presentation scene played headless: nobody is at the keyboard, so the run presses
+// key 1 and then key 2 itself and reports the show on the real clock (the game's stops).
+class HeadshotShow {
+public:
+    static constexpr double kEnemyAt = 1.5;  // real seconds into the scene
+    static constexpr double kShotAt = 3;
+
+    // Adds the keyboard the scene reads; false when `world` has no presentation scene.
+    bool Begin(engine::World& world) {
+        _demo = engine::Handle<DemoGameManager>(world.FindObjectOfType<DemoGameManager>());
+        if (!_demo.Get()) return false;
+        _input = world.GetService<engine::Input>();
+        if (!_input) _input = &world.EmplaceService<engine::Input>();
+        _start = world.GetClock().realTime;
+        return true;
+    }
+    // After each frame; true once the show is over.
+    bool Step(engine::World& world) {
+        const DemoGameManager* demo = _demo.Get();
+        if (!demo) return true;
+        const engine::Clock& c = world.GetClock();
+        const double t = c.realTime - _start;
+        if (!_enemy && t >= kEnemyAt) {
+            _enemy = true;
+            _input->TapKey(engine::Key::Digit1);
+        }
+        if (!_shot && t >= kShotAt) {
+            _shot = true;
+            _input->TapKey(engine::Key::Digit2);
+            std::printf("%8.2f s  headshot: key 2 at %.2f s of real time\n", c.gameTime, t);
+        }
+        if (_shot && _frozenAt < 0 && c.timeScale == 0) {
+            _frozenAt = t;
+            std::printf("%8.2f s  headshot: the scene stands still at %.2f s of real time\n", c.gameTime, t);
+        }
+        if (_shot && _frozenAt >= 0 && !demo->SlowMotionRunning() && !demo->CameraMoving()) {
+            const engine::SceneObject* cam = demo->Camera.Get();
+            const engine::SceneObject* socket = demo->CameraSocket.Get();
+            const bool onSocket = cam && socket && cam->GetTransform().Position() == socket->GetTransform().Position();
+            std::printf("%8.2f s  headshot: the camera %s its socket at %.2f s of real time\n", c.gameTime,
+                        onSocket ? "is on" : "did not reach", t);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    engine::Handle<DemoGameManager> _demo;
+    engine::Input* _input = nullptr;
+    double _start = 0;
+    bool _enemy = false, _shot = false;
+    double _frozenAt = -1;
+};
+
 int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, const std::string& content,
                 const std::string& dataDir, const HeadlessExtras& extras) {
     engine::StartOptions options = HeadlessOptions(seed, content, dataDir);
@@ -127,6 +183,8 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
     bool sceneChecked = false;
     engine::Handle<CityWalk> walk;
     TutorialWatch tutorial(stdout);
+    HeadshotShow show;
+    bool showScene = false, showOver = false;
     while (world.GetClock().gameTime < seconds) {
         world.StepFixed();
         if (extras.digest)
@@ -144,10 +202,13 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
             walk = engine::Handle<CityWalk>(world.FindObjectOfType<CityWalk>());
             walkScene = walk.Get() != nullptr;
             tutorial.Look(world);
+            showScene = show.Begin(world);
         }
         if (const CityWalk* w = walk.Get(); w && w->AllArrived()) break;
         tutorial.Observe(world);
         if (tutorial.Finished()) break;
+        // The show ends with the game clock stopped: its limit is on real time.
+        if (showScene && ((showOver = show.Step(world)) || world.GetClock().realTime >= seconds)) break;
     }
     if (tutorial.Seen()) {
         // The tutorial has no match to report: how far it got is the result.
@@ -155,7 +216,10 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
                     tutorial.Finished() ? "finished: marked passed, the lobby is loading" : "not finished");
         return tutorial.Finished() ? 0 : 1;
     }
-    if (walkScene) {
+    if (showScene) {
+        // A presentation has no match to report: the show's lines are its result.
+        if (!showOver) std::printf("%8.2f s  headshot: time up before the show ended\n", world.GetClock().gameTime);
+    } else if (walkScene) {
         // The walking scenario has no match to report: its walkers are the result.
         const CityWalk* w = walk.Get();
         std::printf("%8.2f s  walk: %d of %zu walkers at the centre, %d could not start, longest stuck %.1f s, "
@@ -302,7 +366,8 @@ int main(int argc, char** argv) {
     cli.add_option("--seconds", seconds, "Game seconds to play at most (headless default 600; windowed: no limit)")
         ->check(positiveSeconds);
     cli.add_option("--scene", scene,
-                   "Start straight in this scene, for development (VuzoruVaredoRozo, Arena, CityWalk, Lobby, TutorialScene); "
+                   "Start straight in this scene, for development (VuzoruVaredoRozo, Arena, CityWalk, HeadshotDemo, Lobby, "
+                   "TutorialScene); "
                    "without it the window starts the game at the start-up screen and headless runs play one "
                    "VuzoruVaredoRozo match");
     bool flowRun = false;

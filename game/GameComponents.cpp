@@ -16,8 +16,12 @@
 #include "game/ai/NicknameGenerator.h"
 #include "game/core/RedZoneView.h"
 #include "game/ui/PlayerBarController.h"
+#include "game/tools/AutoRotation.h"
 #include "game/tools/CityWalk.h"
+#include "game/tools/CopyPosition.h"
+#include "game/tools/DemoGameManager.h"
 #include "game/tools/FpsCounter.h"
+#include "game/tools/IntroAnimator.h"
 #include "game/tools/SceneOptimizationManager.h"
 #include "game/tools/ShootoutBrain.h"
 #include "game/weapons/AutoDespawner.h"
@@ -135,6 +139,10 @@ void RegisterAll() {
     Add<OpenBox>();
     Add<RotateHorizontalPanel>();
     Add<RotateVerticalPanel>();
+    Add<DemoGameManager>();
+    Add<IntroAnimator>();
+    Add<CopyPosition>();
+    Add<AutoRotation>();
     city::RegisterSceneBuilders();
     RegisterArmoury();
 }

@@ -35,6 +35,10 @@ expect 2 "--bench-frames" --bench-frames -3
 expect 2 "--follow" --follow -1
 expect 0 "--seconds" --help
 expect 0 "Seed 7, scene Arena, up to 0.5 s" --headless --scene Arena --seed 7 --seconds 0.5
+# A presentation scene presses its own keys headless and ends when its camera has landed,
+# its game clock long stopped.
+expect 0 "the camera is on its socket" --headless --scene HeadshotDemo
+expect 0 "time up before the show ended" --headless --scene HeadshotDemo --seconds 2
 
 # The report goes where --report says, as JSON; a folder that cannot hold it fails.
 report=$(mktemp -d)/report.json
