@@ -60,6 +60,17 @@
 #include "game/frontend/LoaderIdle.h"
 #include "game/frontend/LobbyLoaderIdle.h"
 #include "game/frontend/SceneCoordinator.h"
+#include "game/rig/WeaponContainer.h"
+#include "game/rig/WeaponComponentContainer.h"
+#include "game/rig/SimpleBillAnimator.h"
+#include "game/rig/PlayerController.h"
+#include "game/rig/WeaponController.h"
+#include "game/rig/UIView.h"
+#include "game/rig/MuzzleflashRandom.h"
+#include "game/rig/Rotater.h"
+#include "game/rig/WeaponAnimationListener.h"
+#include "game/rig/StandartBullet.h"
+#include "game/rig/StandartLaser.h"
 
 namespace {
 template <class T>
@@ -126,6 +137,17 @@ void RegisterAll() {
     Add<SceneCoordinator>();
     Add<FpsCounter>();
     Add<SceneOptimizationManager>();
+    Add<Tarvik::WeaponContainer>();
+    Add<Tarvik::WeaponComponentContainer>();
+    Add<Tarvik::SimpleBillAnimator>();
+    Add<Tarvik::PlayerController>();
+    Add<Tarvik::WeaponController>();
+    Add<Tarvik::UIView>();
+    Add<Tarvik::MuzzleflashRandom>();
+    Add<Tarvik::Rotater>();
+    Add<Tarvik::WeaponAnimationListener>();
+    Add<Tarvik::StandartBullet>();
+    Add<Tarvik::StandartLaser>();
     city::RegisterSceneBuilders();
     RegisterArmoury();
 }
