@@ -28,6 +28,7 @@
 #include "game/GameComponents.h"
 #include "game/GameStartup.h"
 #include "game/tools/CityWalk.h"
+#include "game/rig/PlayerController.h"
 #include "game/core/MatchDigest.h"
 #include "game/core/MatchReport.h"
 
@@ -88,6 +89,11 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
     bool walkScene = false;
     bool sceneChecked = false;
     engine::Handle<CityWalk> walk;
+    // The weapon rig's range is driven by a mouse: headless there is nothing to play, so
+    // it runs long enough to settle and reports what the shooter holds.
+    constexpr double kRigSeconds = 2;
+    engine::Handle<Tarvik::PlayerController> rig;
+    double rigFrom = 0;
     while (world.GetClock().gameTime < seconds) {
         world.StepFixed();
         if (extras.digest)
@@ -104,10 +110,20 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
             sceneChecked = true;
             walk = engine::Handle<CityWalk>(world.FindObjectOfType<CityWalk>());
             walkScene = walk.Get() != nullptr;
+            rig = engine::Handle<Tarvik::PlayerController>(world.FindObjectOfType<Tarvik::PlayerController>());
+            rigFrom = world.GetClock().gameTime;
         }
         if (const CityWalk* w = walk.Get(); w && w->AllArrived()) break;
+        if (rig.Alive() && world.GetClock().gameTime - rigFrom >= kRigSeconds) break;
     }
-    if (walkScene) {
+    if (const Tarvik::PlayerController* pc = rig.Get()) {
+        const Tarvik::UIView* ui = pc->uiView.Get();
+        auto text = [](const engine::Handle<engine::Text>& t) { return t.Get() ? t.Get()->text : std::string("-"); };
+        std::printf("%8.2f s  rig: %zu weapons, holding '%s' %s, %s %s; nothing to fire without a mouse\n",
+                    world.GetClock().gameTime, pc->weapons.size(), ui ? text(ui->weaponName).c_str() : "-",
+                    ui ? text(ui->weaponIndex).c_str() : "-", ui ? text(ui->bulletCount).c_str() : "-",
+                    ui ? text(ui->bulletsMax).c_str() : "-");
+    } else if (walkScene) {
         // The walking scenario has no match to report: its walkers are the result.
         const CityWalk* w = walk.Get();
         std::printf("%8.2f s  walk: %d of %zu walkers at the centre, %d could not start, longest stuck %.1f s, "
@@ -250,7 +266,7 @@ int main(int argc, char** argv) {
     cli.add_option("--seconds", seconds, "Game seconds to play at most (headless default 600; windowed: no limit)")
         ->check(positiveSeconds);
     cli.add_option("--scene", scene,
-                   "Start straight in this scene, for development (VuzoruVaredoRozo, Arena, CityWalk, Lobby); "
+                   "Start straight in this scene, for development (VuzoruVaredoRozo, Arena, CityWalk, ShootingRange, Lobby); "
                    "without it the window starts the game at the start-up screen and headless runs play one "
                    "VuzoruVaredoRozo match");
     bool flowRun = false;
