@@ -24,13 +24,14 @@
 #include "engine/core/World.h"
 #include "engine/platform/UserFolders.h"
 #include "engine/platform/Window.h"
+#include "engine/input/Input.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/GameComponents.h"
 #include "game/GameStartup.h"
-#include "engine/input/Input.h"
 #include "game/tools/CityWalk.h"
 #include "game/tools/DemoGameManager.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/rig/PlayerController.h"
 #include "game/core/MatchDigest.h"
 #include "game/core/MatchReport.h"
 
@@ -185,6 +186,11 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
     TutorialWatch tutorial(stdout);
     HeadshotShow show;
     bool showScene = false, showOver = false;
+    // The weapon rig's range is driven by a mouse: headless there is nothing to play, so
+    // it runs long enough to settle and reports what the shooter holds.
+    constexpr double kRigSeconds = 2;
+    engine::Handle<Tarvik::PlayerController> rig;
+    double rigFrom = 0;
     while (world.GetClock().gameTime < seconds) {
         world.StepFixed();
         if (extras.digest)
@@ -203,8 +209,11 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
             walkScene = walk.Get() != nullptr;
             tutorial.Look(world);
             showScene = show.Begin(world);
+            rig = engine::Handle<Tarvik::PlayerController>(world.FindObjectOfType<Tarvik::PlayerController>());
+            rigFrom = world.GetClock().gameTime;
         }
         if (const CityWalk* w = walk.Get(); w && w->AllArrived()) break;
+        if (rig.Alive() && world.GetClock().gameTime - rigFrom >= kRigSeconds) break;
         tutorial.Observe(world);
         if (tutorial.Finished()) break;
         // The show ends with the game clock stopped: its limit is on real time.
@@ -219,6 +228,13 @@ int RunHeadless(std::uint64_t seed, float seconds, const std::string& scene, con
     if (showScene) {
         // A presentation has no match to report: the show's lines are its result.
         if (!showOver) std::printf("%8.2f s  headshot: time up before the show ended\n", world.GetClock().gameTime);
+    } else if (const Tarvik::PlayerController* pc = rig.Get()) {
+        const Tarvik::UIView* ui = pc->uiView.Get();
+        auto text = [](const engine::Handle<engine::Text>& t) { return t.Get() ? t.Get()->text : std::string("-"); };
+        std::printf("%8.2f s  rig: %zu weapons, holding '%s' %s, %s %s; nothing to fire without a mouse\n",
+                    world.GetClock().gameTime, pc->weapons.size(), ui ? text(ui->weaponName).c_str() : "-",
+                    ui ? text(ui->weaponIndex).c_str() : "-", ui ? text(ui->bulletCount).c_str() : "-",
+                    ui ? text(ui->bulletsMax).c_str() : "-");
     } else if (walkScene) {
         // The walking scenario has no match to report: its walkers are the result.
         const CityWalk* w = walk.Get();
@@ -366,8 +382,8 @@ int main(int argc, char** argv) {
     cli.add_option("--seconds", seconds, "Game seconds to play at most (headless default 600; windowed: no limit)")
         ->check(positiveSeconds);
     cli.add_option("--scene", scene,
-                   "Start straight in this scene, for development (VuzoruVaredoRozo, Arena, CityWalk, HeadshotDemo, Lobby, "
-                   "TutorialScene); "
+                   "Start straight in this scene, for development (VuzoruVaredoRozo, Arena, CityWalk, HeadshotDemo, "
+                   "ShootingRange, Lobby, TutorialScene); "
                    "without it the window starts the game at the start-up screen and headless runs play one "
                    "VuzoruVaredoRozo match");
     bool flowRun = false;

@@ -67,6 +67,17 @@
 #include "game/player/PracticePanels.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/TutorialWatchers.h"
+#include "game/rig/WeaponContainer.h"
+#include "game/rig/WeaponComponentContainer.h"
+#include "game/rig/SimpleBillAnimator.h"
+#include "game/rig/PlayerController.h"
+#include "game/rig/WeaponController.h"
+#include "game/rig/UIView.h"
+#include "game/rig/MuzzleflashRandom.h"
+#include "game/rig/Rotater.h"
+#include "game/rig/WeaponAnimationListener.h"
+#include "game/rig/StandartBullet.h"
+#include "game/rig/StandartLaser.h"
 
 namespace {
 template <class T>
@@ -143,6 +154,17 @@ void RegisterAll() {
     Add<IntroAnimator>();
     Add<CopyPosition>();
     Add<AutoRotation>();
+    Add<Tarvik::WeaponContainer>();
+    Add<Tarvik::WeaponComponentContainer>();
+    Add<Tarvik::SimpleBillAnimator>();
+    Add<Tarvik::PlayerController>();
+    Add<Tarvik::WeaponController>();
+    Add<Tarvik::UIView>();
+    Add<Tarvik::MuzzleflashRandom>();
+    Add<Tarvik::Rotater>();
+    Add<Tarvik::WeaponAnimationListener>();
+    Add<Tarvik::StandartBullet>();
+    Add<Tarvik::StandartLaser>();
     city::RegisterSceneBuilders();
     RegisterArmoury();
 }

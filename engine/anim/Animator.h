@@ -5,11 +5,23 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace engine {
+
+// Takes the named events an animation sends as it plays past them (a reload's "the
+// magazine is in"). A component on an animator's object that implements this gets
+// every event that animator's motions send.
+class AnimationEventReceiver {
+public:
+    virtual void OnAnimationEvent(std::string_view name) = 0;
+
+protected:
+    ~AnimationEventReceiver() = default;
+};
 
 class Animator : public Component {
 public:
@@ -31,6 +43,10 @@ public:
     // The controller asset: which set of animations is played ("empty", "rifle", ...).
     const std::string& Controller() const { return _controller; }
     void SetController(std::string controller) { _controller = std::move(controller); }
+
+    // Delivers an animation event to the active and enabled receivers on this object,
+    // in component order, at once.
+    void SendEvent(std::string_view name);
 
     // Hand goals for inverse kinematics; an empty handle clears a goal.
     ObjectRef leftHandGoal;

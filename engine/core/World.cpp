@@ -223,7 +223,9 @@ void World::Step(float realDeltaTime) {
     _scheduler.ResumeEndOfFrame(_clock, profiling ? &_profiler : nullptr);
     phase(FramePhase::EndOfFrame);
 
-    // 10. Deferred destruction, then the scene load's next stage (it may switch scenes).
+    // 10. Deferred destruction (timed ones that came due join it), then the scene load's
+    // next stage (it may switch scenes).
+    if (!_timedDestroys.empty()) QueueDueDestroys();
     FlushDestroyQueue();
     AdvanceSceneLoad();
     CompactComponents();
@@ -394,6 +396,28 @@ void World::Destroy(SceneObject* object) {
     if (!object || object->_destroyQueued) return;
     object->_destroyQueued = true;
     _destroyQueue.push_back(object->Ref());
+}
+
+void World::Destroy(SceneObject* object, float delaySeconds) {
+    if (!object || object->_destroyQueued) return;
+    if (!(delaySeconds > 0)) return Destroy(object);
+    _timedDestroys.push_back({object->Ref(), _clock.gameTime + delaySeconds});
+}
+
+void World::QueueDueDestroys() {
+    // Swap-remove keeps this linear; the order of the queue does not matter, since the
+    // whole queue goes at the end of this frame.
+    for (std::size_t i = 0; i < _timedDestroys.size();) {
+        TimedDestroy& d = _timedDestroys[i];
+        SceneObject* o = d.object.Get();
+        if (o && d.at > _clock.gameTime) {
+            ++i;
+            continue;
+        }
+        if (o) Destroy(o);
+        d = _timedDestroys.back();
+        _timedDestroys.pop_back();
+    }
 }
 
 void World::Destroy(Component* component) {

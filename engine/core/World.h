@@ -132,6 +132,11 @@ public:
     // run, and every handle to them reads as none from then on.
     void Destroy(SceneObject* object);
     void Destroy(Component* component);
+    // The same once `delaySeconds` of game time have passed (frozen at time scale 0):
+    // queued in the first frame whose game clock reaches the time, and destroyed at its
+    // end. A delay of 0 or less is Destroy now. Several delays on one object: the
+    // earliest counts; one destroyed meanwhile is simply gone.
+    void Destroy(SceneObject* object, float delaySeconds);
     // Keeps the object's root alive across scene loads.
     void MarkSurviveLoads(SceneObject* object);
 
@@ -254,6 +259,7 @@ private:
     void DestroyNow(SceneObject& object);
     void DestroyComponentNow(Component& c);
     void FlushDestroyQueue();
+    void QueueDueDestroys();  // timed destructions whose time has come
     // Frees what was destroyed once there is enough of it (`force`: now).
     void CompactComponents(bool force = false);
     void DeliverNotifications();
@@ -344,6 +350,11 @@ private:
     std::vector<std::unique_ptr<Component>> _graveyard;
 
     std::vector<ObjectRef> _destroyQueue;
+    struct TimedDestroy {
+        ObjectRef object;
+        double at;  // game time
+    };
+    std::vector<TimedDestroy> _timedDestroys;  // in no particular order
     std::vector<Handle<Component>> _destroyComponentQueue;
     std::vector<FrameSystem*> _systems;
     struct ServiceEntry {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/Content.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -95,6 +96,35 @@ void LaserBeam::Read(FieldReader& r) {
     r.Field("Color", color);
 }
 
+void LineRenderer::Read(FieldReader& r) {
+    r.Field("Width", width);
+    r.Field("Color", color);
+    r.Field("UseWorldSpace", useWorldSpace);
+    r.Field("Positions", _positions);
+}
+
+void LineRenderer::SetPositionCount(int count) { _positions.resize(static_cast<std::size_t>(std::max(count, 0))); }
+
+void LineRenderer::SetPosition(int index, const Vec3& position) {
+    if (index < 0 || index >= PositionCount()) {
+        Log::Error(Str("LineRenderer on '", Name(), "': point ", index, " of ", PositionCount(), "; ignored"));
+        return;
+    }
+    _positions[static_cast<std::size_t>(index)] = position;
+}
+
+Vec3 LineRenderer::GetPosition(int index) const {
+    return index >= 0 && index < PositionCount() ? _positions[static_cast<std::size_t>(index)] : Vec3(0);
+}
+
+std::vector<Vec3> LineRenderer::WorldPositions() const {
+    if (useWorldSpace) return _positions;
+    std::vector<Vec3> out;
+    out.reserve(_positions.size());
+    for (const Vec3& p : _positions) out.push_back(GetTransform().TransformPoint(p));
+    return out;
+}
+
 void Light::Read(FieldReader& r) {
     r.Field("Color", color);
     r.Field("Intensity", intensity);
@@ -136,6 +166,7 @@ void RegisterRenderComponents() {
     ComponentRegistry::Register<ParticleSystem>(ParticleSystem::kTypeName);
     ComponentRegistry::Register<TrailRenderer>(TrailRenderer::kTypeName);
     ComponentRegistry::Register<LaserBeam>(LaserBeam::kTypeName);
+    ComponentRegistry::Register<LineRenderer>(LineRenderer::kTypeName);
     ComponentRegistry::Register<Light>(Light::kTypeName);
 }
 

@@ -121,6 +121,31 @@ private:
     bool _showing = false;
 };
 
+// A polyline through points, drawn as a flat band facing the camera (a beam that
+// stops where it hits, a tether). Points are world positions, or with useWorldSpace
+// off positions in the object's own space, so the line moves with it.
+class LineRenderer : public Component {
+public:
+    COMPONENT_TYPE("LineRenderer")
+    void Read(FieldReader& r) override;
+
+    float width = 0.05f;  // metres
+    Color color{1, 1, 1, 1};
+    bool useWorldSpace = true;
+
+    int PositionCount() const { return static_cast<int>(_positions.size()); }
+    // New points start at the origin; dropped ones are gone.
+    void SetPositionCount(int count);
+    // An index outside 0..PositionCount()-1 is ignored (a misuse, logged).
+    void SetPosition(int index, const Vec3& position);
+    Vec3 GetPosition(int index) const;  // zero outside the range
+    // The points in world space, as they are drawn.
+    std::vector<Vec3> WorldPositions() const;
+
+private:
+    std::vector<Vec3> _positions;
+};
+
 // A directional light.
 class Light : public Component {
 public:

@@ -124,6 +124,7 @@ struct Renderer::Impl {
     std::vector<ParticleSystem*> systems;
     std::vector<TrailRenderer*> trailRenderers;
     std::vector<LaserBeam*> lasers;
+    std::vector<LineRenderer*> lineRenderers;
     Light* light = nullptr;
     Camera* mainCamera = nullptr;  // what Camera::Main() would say, without a walk of its own
 
@@ -244,6 +245,7 @@ void Renderer::Impl::Gather() {
     systems.clear();
     trailRenderers.clear();
     lasers.clear();
+    lineRenderers.clear();
     light = nullptr;
     mainCamera = nullptr;
     // One walk over the live components; the casts are cheaper than one walk a type.
@@ -253,6 +255,7 @@ void Renderer::Impl::Gather() {
         else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) systems.push_back(ps);
         else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) trailRenderers.push_back(tr);
         else if (auto* lb = dynamic_cast<LaserBeam*>(c)) lasers.push_back(lb);
+        else if (auto* lr = dynamic_cast<LineRenderer*>(c)) lineRenderers.push_back(lr);
         else if (auto* l = dynamic_cast<Light*>(c); l && !light) light = l;
         else if (auto* cam = dynamic_cast<Camera*>(c); cam && !mainCamera && cam->Object().CompareTag("MainCamera"))
             mainCamera = cam;
@@ -283,6 +286,14 @@ void Renderer::Impl::Simulate(const CameraView& view) {
                    beam->color.a};
         TrailHistory::BuildRibbon(points, clock.gameTime, 1, beam->width * 4, glow, view.position, ribbons);
         TrailHistory::BuildRibbon(points, clock.gameTime, 1, beam->width, core, view.position, ribbons);
+    }
+    std::vector<TrailHistory::Point> linePoints;
+    for (LineRenderer* line : lineRenderers) {
+        if (line->PositionCount() < 2) continue;
+        // Every point is stamped now: a ribbon fades with age, a line does not.
+        linePoints.clear();
+        for (const Vec3& p : line->WorldPositions()) linePoints.push_back({p, clock.gameTime});
+        TrailHistory::BuildRibbon(linePoints, clock.gameTime, 1, line->width, line->color, view.position, ribbons);
     }
     lines.clear();
     if (DebugDraw::Enabled)

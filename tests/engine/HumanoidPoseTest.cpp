@@ -354,7 +354,11 @@ TEST(PoseContent, EveryAnimatedCharacterTemplateIsPosedFromItsOwnAnimator) {
         const auto& comps = t->recipe.components;
         const bool hasAnimator =
             std::any_of(comps.begin(), comps.end(), [](const auto& c) { return c.type == "Animator"; });
-        if (!hasAnimator) continue;
+        // A figure has limbs to pose; a gun's animator drives motions of its own parts.
+        const auto& kids = t->recipe.children;
+        const bool hasLimbs =
+            std::any_of(kids.begin(), kids.end(), [](const auto& c) { return c.name == "Torso"; });
+        if (!hasAnimator || !hasLimbs) continue;
         ++animated;
         SCOPED_TRACE(name);
         auto pose = std::find_if(comps.begin(), comps.end(), [](const auto& c) { return c.type == "HumanoidPose"; });

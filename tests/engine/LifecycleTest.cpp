@@ -325,5 +325,63 @@ TEST_F(Lifecycle, LayerOutOfRangeIsLoggedAndIgnored) {
     EXPECT_TRUE(log.Contains("out of range", engine::LogLevel::Error));
 }
 
+// Destruction after a delay of game time: the frame whose clock reaches the time
+// destroys it at its end; a paused clock holds it; the earliest of two delays counts; a
+// delay of zero or less is a plain destroy; one destroyed meanwhile leaves nothing behind.
+TEST_F(Lifecycle, DelayedDestroyWaitsForGameTime) {
+    struct Case {
+        const char* name;
+        std::vector<float> delays;  // asked one after another in the same frame
+        int framesAlive;            // whole frames (1/60 s) it outlives
+    };
+    const Case cases[] = {
+        {"half a second", {0.5f}, 29},
+        {"zero is now", {0}, 0},
+        {"negative is now", {-3}, 0},
+        {"earliest of two", {1, 0.25f}, 14},
+        {"earliest of two, asked the other way", {0.25f, 1}, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookLog().clear();
+        Recorder* r = Recorded(c.name);
+        ObjectRef ref = r->Object().Ref();
+        for (float d : c.delays) tw->Destroy(&r->Object(), d);
+        for (int f = 0; f < c.framesAlive; ++f) {
+            tw.Frame();
+            ASSERT_TRUE(ref.Alive()) << "gone after frame " << f + 1;
+        }
+        tw.Frame();
+        EXPECT_FALSE(ref.Alive());
+        EXPECT_EQ(LinesOf(std::string(c.name) + ".OnDestroy").size(), 1u);
+    }
+}
+
+TEST_F(Lifecycle, DelayedDestroyStopsWithTheGameClock) {
+    Recorder* r = Recorded("Paused");
+    ObjectRef ref = r->Object().Ref();
+    tw->Destroy(&r->Object(), 0.1f);
+    tw->SetTimeScale(0);
+    tw.Frames(30);
+    EXPECT_TRUE(ref.Alive()) << "half a second of real time, none of game time";
+    tw->SetTimeScale(1);
+    tw.Frames(7);
+    EXPECT_FALSE(ref.Alive());
+}
+
+TEST_F(Lifecycle, DelayedDestroyOfAnObjectAlreadyGoneLeavesOthersAlone) {
+    Recorder* doomed = Recorded("Doomed");
+    ObjectRef doomedRef = doomed->Object().Ref();
+    tw->Destroy(&doomed->Object(), 0.2f);
+    tw->Destroy(&doomed->Object());
+    tw.Frame();
+    ASSERT_FALSE(doomedRef.Alive());
+    // The freed slot goes to a new object; the old timed entry must not take it along.
+    std::vector<ObjectRef> fresh;
+    for (int i = 0; i < 4; ++i) fresh.push_back(Recorded(engine::Str("New", i))->Object().Ref());
+    tw.Frames(30);
+    for (const auto& f : fresh) EXPECT_TRUE(f.Alive());
+}
+
 }  // namespace
 }  // namespace engine_tests

@@ -74,5 +74,38 @@ TEST(RenderComponentsFromContent, MeshTextureScale) {
     }
 }
 
+// A line's points in world space: as given, or carried by its object when they are its
+// own; a point set outside the list is refused and changes nothing.
+TEST(RenderComponentsFromContent, LinePointsInWorldOrOwnSpace) {
+    struct Case {
+        const char* fields;
+        engine::Vec3 second;  // the second point in world space, object at (10, 0, 0)
+    };
+    const Case cases[] = {
+        {R"("Positions": [[0, 0, 0], [0, 0, 5]])", {0, 0, 5}},
+        {R"("Positions": [[0, 0, 0], [0, 0, 5]], "UseWorldSpace": false)", {10, 0, 5}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        testing_support::TestWorld tw{{.withContent = false}};
+        const std::string name = "Line" + std::to_string(i++);
+        tw.AddTemplate(R"({"name": ")" + name + R"(", "position": [10, 0, 0], "components": [{"type": "LineRenderer", )" +
+                       c.fields + "}]}");
+        engine::SceneObject* o = tw.Instantiate(name);
+        ASSERT_NE(o, nullptr);
+        auto* line = o->GetComponent<engine::LineRenderer>();
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->PositionCount(), 2);
+        const auto world = line->WorldPositions();
+        EXPECT_FLOAT_EQ(world[1].x, c.second.x);
+        EXPECT_FLOAT_EQ(world[1].z, c.second.z);
+        engine::LogCapture log;
+        line->SetPosition(2, {1, 1, 1});
+        EXPECT_TRUE(log.Contains("point 2 of 2", engine::LogLevel::Error));
+        EXPECT_EQ(line->PositionCount(), 2);
+    }
+}
+
 }  // namespace
 }  // namespace render_tests

@@ -1,4 +1,5 @@
-// Effects drawn over the scene: a laser beam while it shows, a particle burst, a trail
+// Effects drawn over the scene: a laser beam while it shows, a line through its points
+// (gone with fewer than two), a particle burst, a trail
 // behind a moving object (gone after Clear), and debug lines while the debug view is
 // on. Each is checked against the same frame without it, at the point CameraMath
 // projects. Particles of different systems blend far to near, whichever came first.
@@ -45,6 +46,18 @@ const EffectCase kCases[] = {
      },
      1, {0, 1, 4}, Green, 1,
      [](testing_support::TestWorld& tw) { Effect(tw)->GetComponent<engine::LaserBeam>()->StopShowing(); }},
+    {"line renderer",
+     [](testing_support::TestWorld& tw, int frame) {
+         if (frame) return;
+         auto* line = tw.Create("Effect")->AddComponent<engine::LineRenderer>();
+         line->SetPositionCount(3);
+         line->SetPosition(0, {-3, 0.2f, 4});
+         line->SetPosition(1, {0, 1, 4});  // bent: both segments must be drawn
+         line->SetPosition(2, {3, 1.8f, 4});
+         line->width = 0.1f;
+         line->color = {0.1f, 1, 0.2f, 1};
+     },
+     1, {1.5f, 1.4f, 4}, Green, 1, [](testing_support::TestWorld& tw) { Effect(tw)->GetComponent<engine::LineRenderer>()->SetPositionCount(1); }},
     {"particle burst",
      [](testing_support::TestWorld& tw, int frame) {
          if (frame) return;
