@@ -2,9 +2,10 @@
 // kept full (16 requests in flight, each refilled as it ends) against an endpoint that
 // is down, silent, slow to answer, unresolvable, answering garbage or an endless body.
 // The time per iteration is one Poll; "max_poll_us" is the longest single Poll seen,
-// the figure a frame budget cares about.
+// the figure a frame budget cares about. Each case runs a fixed 6,000 Polls about half
+// a millisecond apart (some 4 s of wall time), so one-second timeouts come round often.
 //
-//   ./build/release/bench/http_poll_bench --benchmark_min_time=3
+//   ./build/release/bench/http_poll_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -76,14 +77,16 @@ void BM_Poll_Status500(benchmark::State& state) {
 // Name resolution on the resolver's thread: the frame must not wait for DNS.
 void BM_Poll_Unresolvable(benchmark::State& state) { PollAgainst(state, "http://unresolvable.invalid/event", 1); }
 
+constexpr int kPolls = 6000;
+
 }  // namespace
 
-BENCHMARK(BM_Poll_Down)->UseManualTime();
-BENCHMARK(BM_Poll_Silent)->UseManualTime();
-BENCHMARK(BM_Poll_SlowAnswer)->UseManualTime();
-BENCHMARK(BM_Poll_Garbage)->UseManualTime();
-BENCHMARK(BM_Poll_EndlessBody)->UseManualTime();
-BENCHMARK(BM_Poll_Status500)->UseManualTime();
-BENCHMARK(BM_Poll_Unresolvable)->UseManualTime();
+BENCHMARK(BM_Poll_Down)->UseManualTime()->Iterations(kPolls);
+BENCHMARK(BM_Poll_Silent)->UseManualTime()->Iterations(kPolls);
+BENCHMARK(BM_Poll_SlowAnswer)->UseManualTime()->Iterations(kPolls);
+BENCHMARK(BM_Poll_Garbage)->UseManualTime()->Iterations(kPolls);
+BENCHMARK(BM_Poll_EndlessBody)->UseManualTime()->Iterations(kPolls);
+BENCHMARK(BM_Poll_Status500)->UseManualTime()->Iterations(kPolls);
+BENCHMARK(BM_Poll_Unresolvable)->UseManualTime()->Iterations(kPolls);
 
 BENCHMARK_MAIN();

@@ -108,6 +108,9 @@ void HttpClient::Get(const std::string& url, int timeoutSeconds, Completion comp
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(1, timeoutSeconds)));
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Ending a transfer whose name lookup is still running would otherwise wait for the
+    // lookup (seconds, with an unreachable name server) inside Poll.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     // The path goes out as given: "/./" and "/../" are not squashed away.
     curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, DiscardBody);

@@ -8,8 +8,9 @@
 //     exactly once, on the main thread, inside a later Poll (the frame's Update step),
 //     never inside Get. A completion may start new requests.
 //   - A request ends by its timeout at the latest (whole seconds, [Limit: >= 1]); name
-//     resolution is asynchronous, so an endpoint that is down, slow or unresolvable
-//     costs the frame nothing.
+//     resolution runs on the resolver's own thread, and a request that ends while its
+//     name is still being looked up leaves that thread behind rather than waiting for
+//     it, so an endpoint that is down, slow or unresolvable never stalls a Poll.
 //   - Response bodies are not kept: they are read and dropped, and a transfer whose body
 //     goes past kMaxBodyBytes is cut there and judged by its status alone.
 //   - At most `maxInFlight` requests run at once. A request past the cap is refused, not
@@ -49,7 +50,7 @@ class HttpClient : public FrameSystem {
 public:
     using Completion = std::function<void(const HttpResult&)>;
     // Bytes of a body read before the transfer is cut (the body is never used).
-    static constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+    static constexpr std::size_t kMaxBodyBytes = 16 * 1024;
 
     explicit HttpClient(HttpClientSettings settings = {});
     ~HttpClient() override;

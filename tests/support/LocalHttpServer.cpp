@@ -67,7 +67,11 @@ LocalHttpServer::LocalHttpServer(Answer answer) : _server(std::make_unique<httpl
     if (_port <= 0) throw std::runtime_error("LocalHttpServer: cannot bind 127.0.0.1");
     _thread = std::thread([this] { _server->listen_after_bind(); });
     // Until it accepts: a stop before that would not reach the loop and never end it.
-    while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!_server->is_running()) {
+        if (std::chrono::steady_clock::now() > until) throw std::runtime_error("LocalHttpServer: did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 LocalHttpServer::~LocalHttpServer() {
@@ -113,9 +117,8 @@ RawTcpServer::RawTcpServer(std::string reply, bool endless, bool answerFirst)
 RawTcpServer::~RawTcpServer() {
     _stop = true;
     if (_thread.joinable()) _thread.join();
-    std::lock_guard lock(_mutex);
-    for (std::thread& t : _workers)
-        if (t.joinable()) t.join();
+    for (Worker& w : _workers)
+        if (w.thread.joinable()) w.thread.join();
     ::close(_listenFd);
 }
 
@@ -126,8 +129,18 @@ void RawTcpServer::Serve() {
         const int fd = ::accept4(_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
         ++_accepted;
-        std::lock_guard lock(_mutex);
-        _workers.emplace_back([this, fd] { Answer(fd); });
+        for (auto it = _workers.begin(); it != _workers.end();)
+            if (it->done.load()) {
+                it->thread.join();
+                it = _workers.erase(it);
+            } else {
+                ++it;
+            }
+        Worker& w = _workers.emplace_back();
+        w.thread = std::thread([this, fd, &w] {
+            Answer(fd);
+            w.done = true;
+        });
     }
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,8 +90,13 @@ private:
     std::atomic<bool> _stop{false};
     std::atomic<std::size_t> _accepted{0};
     std::thread _thread;
-    std::mutex _mutex;
-    std::vector<std::thread> _workers;
+    // One thread per connection, joined once it is done (a busy benchmark makes
+    // thousands of connections).
+    struct Worker {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+    std::list<Worker> _workers;  // Serve's thread only, until it has been joined
 };
 
 // A loopback port that was free a moment ago and has no listener now.
