@@ -92,11 +92,17 @@ protected:
     }
     engine::HttpClient* Http() { return world->GetService<engine::HttpClient>(); }
 
+    // One frame, then what it sent is let finish: a loopback answer comes within a
+    // frame's time, and the server then records the requests in the order they were sent.
+    void Frame() {
+        world->StepFixed();
+        Settle();
+    }
     // Frames of 1/60 s for `seconds` of real time, the wall clock moving with them.
     void Seconds(double seconds) {
         for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) {
             Away(1.0 / 60);
-            world->StepFixed();
+            Frame();
         }
     }
     // The wall clock alone moves on (the application in the background runs no frames).
@@ -145,7 +151,7 @@ TEST_F(NuvexPings, TheZeroSessionGoesOutAtStartWithTheLogLinesInOrder) {
     engine::LogCapture log;
     StartRun();
     Place();
-    world->StepFixed();
+    Frame();
     EXPECT_EQ(Paths(), (std::vector<std::string>{Ping(kT0, 0)}));
     std::vector<std::string> expected = {"Initializing Nuvex", "Nuvex initializing", "Nuvex sending events",
                                          "Sending ping to " + server.Root() + Ping(kT0, 0).substr(1),
@@ -160,7 +166,7 @@ TEST_F(NuvexPings, PingsEveryTenSecondsOfRealTimeWithTheSameStartWhileGameTimeIs
     StartRun();
     world->SetTimeScale(0);
     Place();
-    world->StepFixed();
+    Frame();
     Seconds(9.9);
     EXPECT_EQ(Paths().size(), 1u) << "nothing before 10 s";
     Seconds(0.2);
@@ -173,16 +179,16 @@ TEST_F(NuvexPings, FocusAndPauseReportTheSessionAndTheReturnStartsANewOne) {
     engine::LogCapture log;
     StartRun();
     Place();
-    world->StepFixed();
+    Frame();
     Seconds(3);
     // One switch to the background: focus lost, then paused.
     world->NotifyFocus(false);
     world->NotifyPause(true);
-    world->StepFixed();
+    Frame();
     Away(60);
     world->NotifyPause(false);
     world->NotifyFocus(true);
-    world->StepFixed();
+    Frame();
     // The routine's 10 s of real time end about 7 s after the return (the time away ran
     // no frames).
     Seconds(8);
@@ -203,7 +209,7 @@ TEST_F(NuvexPings, FocusAndPauseReportTheSessionAndTheReturnStartsANewOne) {
 TEST_F(NuvexPings, TheLevelEventSetsTheSessionsLevelUntilTheNextResume) {
     StartRun();
     Place();
-    world->StepFixed();
+    Frame();
     // Other names and a null name change nothing.
     for (const std::optional<std::string>& name :
          {std::optional<std::string>(), std::optional<std::string>("Level"), std::optional<std::string>("levels"),
@@ -215,9 +221,9 @@ TEST_F(NuvexPings, TheLevelEventSetsTheSessionsLevelUntilTheNextResume) {
     EXPECT_EQ(Tracker()->Level, "7");
     Seconds(10.1);
     world->NotifyPause(true);
-    world->StepFixed();
+    Frame();
     world->NotifyPause(false);
-    world->StepFixed();
+    Frame();
     EXPECT_EQ(Tracker()->Level, "7") << "the tracker keeps it";
     ASSERT_NE(Tracker()->CurrentSession(), nullptr);
     EXPECT_EQ(Tracker()->CurrentSession()->Level, "0") << "a resumed session starts at level 0";
@@ -237,14 +243,14 @@ TEST_F(NuvexPings, ASecondBehaviourRemovesItselfAndTheFirstLivesThroughSceneLoad
     NuvexBehaviour* first = Place("First");
     engine::Handle<NuvexBehaviour> firstHandle(first);
     engine::Handle<NuvexBehaviour> second(Place("Second"));
-    world->StepFixed();
+    Frame();
     EXPECT_EQ(NuvexBehaviour::Instance(), first);
     EXPECT_EQ(second.Get(), nullptr) << "the copy went with its object";
     EXPECT_EQ(world->Find("Second"), nullptr);
     world->Content()->AddScene(world->Content()->ParseScene(
         nlohmann::json::parse(R"({"scene": "Elsewhere", "objects": [{"name": "Floor"}]})"), "(test)"));
     ASSERT_TRUE(world->LoadSceneNow("Elsewhere"));
-    world->StepFixed();
+    Frame();
     EXPECT_EQ(firstHandle.Get(), first) << "kept across the load";
     Seconds(10.1);
     EXPECT_EQ(Paths(), (std::vector<std::string>{Ping(kT0, 0), Ping(kT0, 10)})) << "one zero session, one ping";
@@ -253,7 +259,7 @@ TEST_F(NuvexPings, ASecondBehaviourRemovesItselfAndTheFirstLivesThroughSceneLoad
 TEST_F(NuvexPings, TheStartUpSceneSendsTheZeroSession) {
     StartRun({.content = true});
     ASSERT_TRUE(world->LoadSceneNow("Startup"));
-    world->StepFixed();
+    Frame();
     EXPECT_NE(NuvexBehaviour::Instance(), nullptr);
     EXPECT_EQ(Paths(), (std::vector<std::string>{Ping(kT0, 0)}));
 }
@@ -262,7 +268,7 @@ TEST_F(NuvexPings, NoSettingsMeansOneErrorNothingSentAndNoCrash) {
     engine::LogCapture log;
     StartRun({.settings = false});
     Place();
-    world->StepFixed();
+    Frame();
     world->NotifyPause(true);
     world->NotifyFocus(true);
     Seconds(25);
@@ -282,10 +288,10 @@ TEST_F(NuvexPings, NoSecretOfTheSettingsEverReachesTheLog) {
     engine::LogCapture log;
     StartRun();
     Place();
-    world->StepFixed();
+    Frame();
     Seconds(10.1);
     world->NotifyFocus(false);
-    world->StepFixed();
+    Frame();
     Settle();
     ASSERT_GE(server.Count(), 3u);
     for (const engine::LogLine& l : log.Lines()) {
@@ -299,7 +305,7 @@ TEST_F(NuvexPings, WithoutAnHttpClientPingsFailInPlaceAndTheRunGoesOn) {
     engine::LogCapture log;
     StartRun({.http = false});
     Place();
-    world->StepFixed();
+    Frame();
     Seconds(10.1);
     EXPECT_TRUE(server.Targets().empty());
     EXPECT_EQ(LinesWith(log, "Failed to ping nuvex "), 2u);
@@ -328,7 +334,7 @@ TEST_F(NuvexPings, AFailedPingIsLoggedAndTheSessionGoesOn) {
         engine::LogCapture log;
         StartRun({}, c.url);
         Place();
-        world->StepFixed();
+        Frame();
         Seconds(10.1);
         Settle();
         const std::string zero = c.url + Ping(kT0, 0).substr(1);
