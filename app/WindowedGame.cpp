@@ -86,6 +86,7 @@ bool Open(const WindowedOptions& o, Session& s, std::string& error) {
     options.input = true;
     options.ui = true;
     options.preferencesFolder = o.dataDir;
+    options.http = true;  // the session pings of the start-up scene
     s.world = StartGameWorld(options);
     // A played match keeps its analytics in the user's state folder; scripted and
     // headless runs (tests, sweeps) send theirs to the log only.

@@ -284,6 +284,7 @@ int RunFlow(std::uint64_t seed, float seconds, int matches, const std::string& c
     engine::StartOptions options = HeadlessOptions(seed, content, dataDir);
     options.input = true;  // the buttons are pressed through the interface
     options.ui = true;
+    options.http = true;  // the whole game sends its session pings as a played one does
     std::unique_ptr<engine::World> started = StartGameWorld(options);
     engine::World& world = *started;
     if (!world.ContentFailure().empty()) {

@@ -30,6 +30,7 @@
 #include "game/weapons/StandartMissile.h"
 #include "game/weapons/WeaponController.h"
 #include "game/analytics/AnalyticsManager.h"
+#include "game/analytics/nuvex/NuvexBehaviour.h"
 #include "game/core/CharacterParameters.h"
 #include "game/core/CharactersManager.h"
 #include "game/core/DontDestroyable.h"
@@ -109,6 +110,7 @@ void RegisterAll() {
     Add<RedZoneView>();
     Add<UI::DeathBar::PlayerBarController>();
     Add<AnalyticsManager>();
+    Add<Nuvex::NuvexBehaviour>();
     Add<CameraController>();
     Add<CameraClearance>();
     Add<CharacterController3d>();

@@ -3,7 +3,8 @@
 # Sourced by ./play and ./test; defines ensure_deps.
 DEPS=(cmake g++ make pkg-config nlohmann-json3-dev libcli11-dev libglm-dev
       libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libepoxy-dev libstb-dev
-      fonts-dejavu-core xvfb libbullet-dev librecast-dev)
+      fonts-dejavu-core xvfb libbullet-dev librecast-dev libcurl4-openssl-dev
+      libcpp-httplib-dev)
 
 ensure_deps() {
   local missing=()

@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/UtcClock.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 
@@ -15,6 +16,8 @@ std::unique_ptr<World> StartWorld(const StartOptions& options) {
     if (options.physics) world->EmplaceService<PhysicsWorld>(*world, options.physicsSettings);
     if (options.navigation) world->EmplaceService<NavigationService>(*world, options.navigationSettings);
     if (!options.preferencesFolder.empty()) world->EmplaceService<PreferenceStore>(options.preferencesFolder);
+    world->EmplaceService<UtcClock>();
+    if (options.http) world->EmplaceService<HttpClient>(options.httpSettings);
     return world;
 }
 

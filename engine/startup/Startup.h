@@ -10,9 +10,12 @@
 //   navigation NavigationService  the scene's navigation mesh, built at every scene
 //                              load, and the crowd that moves the agents
 //   preferences PreferenceStore  the saved key-values, on a folder the options name
+//   utc clock  UtcClock       always (tests set it)
+//   http       HttpClient     requests polled each frame, when the options ask for it
 // The World owns them. Teardown: every object first (destroy hooks may still call any
-// service), then the services newest first: preferences (unsaved changes are written),
-// navigation, physics, ui, tweens, input.
+// service), then the services newest first: http (requests in flight are dropped),
+// utc clock, preferences (unsaved changes are written), navigation, physics, ui,
+// tweens, input.
 // Frame systems that need a display (the renderer) are added by the windowed game
 // after this, with World::EmplaceService.
 #pragma once
@@ -23,6 +26,7 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavigationService.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/HttpClient.h"
 
 namespace engine {
 
@@ -36,6 +40,9 @@ struct StartOptions {
     NavSettings navigationSettings;
     // The preference store's folder (the app passes DataFolder()); empty: no store.
     std::string preferencesFolder;
+    // Outgoing HTTP (the window and the whole-game flow; not plain headless matches).
+    bool http = false;
+    HttpClientSettings httpSettings;
 };
 
 // A new World with the services the options ask for; it is the current World.
