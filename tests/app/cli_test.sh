@@ -39,6 +39,12 @@ expect 0 "Seed 7, scene Arena, up to 0.5 s" --headless --scene Arena --seed 7 --
 # its game clock long stopped.
 expect 0 "the camera is on its socket" --headless --scene HeadshotDemo
 expect 0 "time up before the show ended" --headless --scene HeadshotDemo --seconds 2
+# The tutorial alone: the autopilot passes every step and the end marks it passed;
+# nobody playing it, it is not finished when the time is up.
+expect 0 "tutorial finished: marked passed" --headless --scene TutorialScene --autopilot --data-dir "$(mktemp -d)"
+expect 1 "tutorial not finished" --headless --scene TutorialScene --seconds 3 --data-dir "$(mktemp -d)"
+# The weapon range has nothing to fire headless: it says what its shooter holds.
+expect 0 "rig: 3 weapons" --headless --scene ShootingRange
 
 # The report goes where --report says, as JSON; a folder that cannot hold it fails.
 report=$(mktemp -d)/report.json
