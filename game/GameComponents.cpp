@@ -67,6 +67,7 @@
 #include "game/frontend/SceneCoordinator.h"
 #include "game/player/PracticePanels.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/ui/DelayedReveal.h"
 #include "game/tutorial/TutorialWatchers.h"
 #include "game/rig/WeaponContainer.h"
 #include "game/rig/WeaponComponentContainer.h"
@@ -146,6 +147,7 @@ void RegisterAll() {
     Add<SceneCoordinator>();
     Add<FpsCounter>();
     Add<SceneOptimizationManager>();
+    Add<DelayedReveal>();
     Add<TutorialManager>();
     Add<KillEnemyPanel>();
     Add<FindWeapon>();

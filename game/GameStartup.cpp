@@ -14,6 +14,10 @@ std::unique_ptr<engine::World> StartGameWorld(const engine::StartOptions& option
     InstallHudPictures(*world);
     // Pickups answer to characters' capsules only: kept apart from the limbs, a coin
     // beside the body it fell from makes no pairs with it.
-    if (auto* physics = world->GetService<engine::PhysicsWorld>()) physics->SetLayerCollision(kPickupLayer, kLimbLayer, false);
+    if (auto* physics = world->GetService<engine::PhysicsWorld>()) {
+        physics->SetLayerCollision(kPickupLayer, kLimbLayer, false);
+        physics->SetLayerCollision(kPickupLayer, kDummyLimbLayer, false);
+        physics->SetLayerCollision(kCharacterLayer, kDummyLimbLayer, false);
+    }
     return world;
 }

@@ -140,17 +140,21 @@ int TutorialPilot::Press(engine::World& world, TutorialManager& tutorial) {
         _dwellStep = tutorial.StepNumber();
         _dwellFrom = now;
     }
-    const bool read = now - _dwellFrom >= kDwell;
+    // A panel is read from when its button shows: it may come up a while after its step.
+    auto shownButton = [&](engine::Button* b) {
+        if (!b || !b->IsActiveAndEnabled()) _dwellFrom = now;
+        return b;
+    };
     int presses = 0;
     switch (tutorial.Step) {
         case TutorialSteps::IntroPanel: {
-            engine::Button* b = tutorial.IntroButton.Get();
-            if (read && b && b->Click()) ++presses;
+            engine::Button* b = shownButton(tutorial.IntroButton.Get());
+            if (now - _dwellFrom >= kDwell && b && b->Click()) ++presses;
             break;
         }
         case TutorialSteps::End: {
-            engine::Button* b = tutorial.EndButton.Get();
-            if (read && b && b->Click()) ++presses;
+            engine::Button* b = shownButton(tutorial.EndButton.Get());
+            if (now - _dwellFrom >= kDwell && b && b->Click()) ++presses;
             break;
         }
         case TutorialSteps::PickWeapon:

@@ -29,6 +29,7 @@
 #include "game/player/PracticePanels.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/TutorialWatchers.h"
+#include "game/ui/DelayedReveal.h"
 #include "game/weapons/WeaponController.h"
 #include "tests/support/TestWorld.h"
 
@@ -273,6 +274,26 @@ TEST(TutorialScene, TheLastTargetIsKnockedAwayFromTheCamera) {
     EXPECT_NEAR(glm::length(flat), KillEnemyPanel::kKnockImpulse / body->Mass() * glm::length(flatAway), 0.5f);
     EXPECT_GT(glm::dot(engine::NormalizedOrZero(flat), engine::NormalizedOrZero(flatAway)), 0.98f);
     EXPECT_EQ(s.tutorial->Step, TutorialSteps::End);
+}
+
+TEST(TutorialScene, TheEndCardWaitsUntilTheLastTargetHasBeenSeenFalling) {
+    TutorialStage s;
+    s.tw.Frame();
+    s.PassUpTo(TutorialSteps::End);
+    SceneObject* card = s.Obj("TutorialCanvas/EndPanel/Card");
+    auto* reveal = s.Get<DelayedReveal>("TutorialCanvas/EndPanel");
+    ASSERT_TRUE(card && reveal);
+    s.tw.Frame();
+    EXPECT_TRUE(s.Obj("TutorialCanvas/EndPanel")->ActiveInHierarchy());
+    EXPECT_FALSE(card->ActiveInHierarchy());
+    EXPECT_FALSE(s.tutorial->EndButton->Click()) << "a hidden button cannot be pressed";
+    s.tw.Seconds(reveal->Delay - 0.1f);
+    EXPECT_FALSE(card->ActiveInHierarchy());
+    s.tw.Seconds(0.2f);
+    EXPECT_TRUE(card->ActiveInHierarchy());
+    EXPECT_TRUE(s.Obj("TutorialCanvas/EndPanel/Dim")->ActiveInHierarchy());
+    EXPECT_TRUE(s.tutorial->EndButton->Click());
+    EXPECT_TRUE(s.tutorial->Finished());
 }
 
 TEST(TutorialManager, PassingTheEndStepRunsItsEndListsAndShowsNothing) {
