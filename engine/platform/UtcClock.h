@@ -23,7 +23,6 @@ public:
     void Advance(double seconds);
     // Back to the system clock.
     void Release() { _set.reset(); }
-    bool IsSet() const { return _set.has_value(); }
 
 private:
     std::optional<TimePoint> _set;

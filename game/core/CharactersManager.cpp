@@ -34,16 +34,19 @@ void CharactersManager::Start() {
         Generate();
         return;
     }
-    if (CharacterParameters* player = Player.Get()) {
-        if (auto* controller = player->Object().GetComponent<CharacterController3d>()) {
-            controller->StartLogic();
-            // The HUD's buttons act on the player, as for a generated one.
-            UI::UIManager* ui = UI::UIManager::Instance();
-            if (HUD* hud = ui ? ui->Hud.Get() : nullptr) hud->Char = engine::Handle<CharacterController3d>(controller);
-        } else
-            Log::Warning(Str("Attention! There is no player controller on :", player->Name()));
-    }
+    if (CharacterParameters* player = Player.Get()) StartPlayer(player->Object());
     GiveMinimap();
+}
+
+void CharactersManager::StartPlayer(engine::SceneObject& o) {
+    auto* controller = o.GetComponent<CharacterController3d>();
+    if (controller)
+        controller->StartLogic();
+    else
+        Log::Warning(Str("Attention! There is no player controller on :", o.Name()));
+    // The HUD's buttons act on this player.
+    UI::UIManager* ui = UI::UIManager::Instance();
+    if (HUD* hud = ui ? ui->Hud.Get() : nullptr) hud->Char = engine::Handle<CharacterController3d>(controller);
 }
 
 engine::ObjectRef CharactersManager::TakeSocket() {
@@ -95,13 +98,7 @@ void CharactersManager::Generate() {
         return;
     }
     Player = CharacterRef(cp);
-    auto* controller = o->GetComponent<CharacterController3d>();
-    if (controller)
-        controller->StartLogic();
-    else
-        Log::Warning(Str("Attention! There is no player controller on :", o->Name()));
-    UI::UIManager* ui = UI::UIManager::Instance();
-    if (HUD* hud = ui ? ui->Hud.Get() : nullptr) hud->Char = engine::Handle<CharacterController3d>(controller);
+    StartPlayer(*o);
     Characters.push_back(Player);
     // Fewer sockets than characters: the bots that have none stay out of the match.
     PlayersCount = std::min(PlayersCount, static_cast<int>(availableSockets.size()));

@@ -58,6 +58,8 @@ private:
     engine::SceneObject* Spawn(const engine::TemplateRef& tmpl, const engine::ObjectRef& socket);
     engine::ObjectRef TakeSocket();
     void GiveMinimap();
+    // Starts the player's controller and hands it to the HUD's buttons.
+    void StartPlayer(engine::SceneObject& o);
 
     bool _enemiesGenerated = false;
     mutable CharacterIndex _index;

@@ -18,8 +18,6 @@ public:
     std::vector<engine::ObjectRef> Objects;  // shown together; unset entries skipped
     float Delay = 1;                         // game seconds [Limit: >= 0]
 
-    bool Waiting() const { return _reveal.Running(); }
-
 private:
     engine::Routine Reveal();
 
